@@ -136,7 +136,7 @@ start_trayer() {
 
 # The program's icon embedded in trayer's panel, if any.
 tray_icon() {
-  xwininfo -root -tree | awk '
+  { xwininfo -root -tree 2>/dev/null || true; } | awk '
     /"panel": \("panel" "trayer"\)/ { inside = 1; depth = match($0, /[^ ]/); next }
     inside && match($0, /[^ ]/) <= depth { inside = 0 }
     inside && /\("tocsal" "org.example.Tocsal"\)/ { print $1; exit }'
