@@ -21,7 +21,7 @@ for tray in 0 1; do
   write_settings "Mute=1" "SystemTray=$tray" "StartMinimised=1"
   start_program
   started "tray icon $tray"
-  clock_is Iconic || fail "tray icon $tray: the clock is $(clock_state), not iconified"
+  wait_for clock_is Iconic || fail "tray icon $tray: the clock is $(clock_state), not iconified"
   in_taskbar || fail "tray icon $tray: the iconified clock has no taskbar entry"
   xdotool windowactivate "$(managed_clock)"
   wait_for clock_is Normal || fail "tray icon $tray: activating its taskbar entry did not show the clock"
