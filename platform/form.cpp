@@ -147,16 +147,23 @@ class FormWidget : public QWidget {
   bool event(QEvent* e) override {
     if (e->type() == QEvent::WindowActivate && owner_->OnActivate) owner_->OnActivate(owner_);
     const bool handled = QWidget::event(e);
-    if (owner_->iconifyWhenMapped_ && isVisible() && windowHandle() && windowHandle()->isExposed())
+    if (owner_->iconify_ == TForm::TIconify::WhenMapped && isVisible() && windowHandle() &&
+        windowHandle()->isExposed())
       owner_->ShowMinimized();
     return handled;
   }
   void changeEvent(QEvent* e) override {
     QWidget::changeEvent(e);
-    // Changes made while the form is being shown are its own, not the
-    // window manager's.
-    if (e->type() == QEvent::WindowStateChange && !owner_->showing_ && !owner_->iconifyWhenMapped_)
-      Application()->FormStateChanged(owner_);
+    if (e->type() != QEvent::WindowStateChange || owner_->ownChange_) return;
+    using TIconify = TForm::TIconify;
+    if (owner_->iconify_ == TIconify::WhenMapped) return;
+    // Between asking for the iconify and the window manager doing it, a
+    // window just mapped is reported normal: not a restore by the user.
+    if (owner_->iconify_ == TIconify::Asked) {
+      if (!isMinimized()) return;
+      owner_->iconify_ = TIconify::None;
+    }
+    Application()->FormStateChanged(owner_);
   }
 
  private:
@@ -243,45 +250,51 @@ void TForm::Show() {
   // on a busy desktop). A fresh window has no past for it to confuse.
   const bool fresh = !widget_->isVisible() && mappedOnce_ && widget_->testAttribute(Qt::WA_WState_Created);
   const Qt::WindowStates wanted = widget_->windowState();
-  showing_ = true;
+  ownChange_ = true;
   if (fresh) widget_->DropNativeWindow();
   widget_->show();
   // The new native window takes neither the title nor the state along.
   if (QWindow* window = widget_->windowHandle(); window && window->title() != widget_->windowTitle())
     window->setTitle(widget_->windowTitle());
   if (fresh && widget_->windowState() != wanted) widget_->setWindowState(wanted);
-  showing_ = false;
+  ownChange_ = false;
   mappedOnce_ = true;
 }
 
 void TForm::Hide() {
-  iconifyWhenMapped_ = false;
+  iconify_ = TIconify::None;
   widget_->hide();
 }
 bool TForm::Visible() const { return widget_->isVisible(); }
 
 void TForm::ShowMinimized() {
   if (widget_->isVisible()) {
-    iconifyWhenMapped_ = false;
+    iconify_ = TIconify::Asked;
+    ownChange_ = true;
     widget_->setWindowState((widget_->windowState() & ~Qt::WindowActive) | Qt::WindowMinimized);
+    ownChange_ = false;
     return;
   }
   // A hidden window is mapped first and iconified once the window manager
   // has mapped it: asked for earlier, the window manager maps it normal
   // all the same.
+  ownChange_ = true;
   widget_->setWindowState(widget_->windowState() & ~Qt::WindowMinimized);
-  iconifyWhenMapped_ = true;
+  ownChange_ = false;
+  iconify_ = TIconify::WhenMapped;
   Show();
   if (QWindow* window = widget_->windowHandle(); !window || window->isExposed()) ShowMinimized();
 }
 
 void TForm::ShowNormal() {
-  iconifyWhenMapped_ = false;
+  iconify_ = TIconify::None;
+  ownChange_ = true;
   widget_->setWindowState(widget_->windowState() & ~Qt::WindowMinimized);
+  ownChange_ = false;
   Show();
 }
 
-bool TForm::Minimized() const { return iconifyWhenMapped_ || widget_->isMinimized(); }
+bool TForm::Minimized() const { return iconify_ != TIconify::None || widget_->isMinimized(); }
 
 void TForm::BringToFront() {
   Show();

@@ -141,8 +141,13 @@ class TForm : public TObject {
   std::unique_ptr<KeyPreviewFilter> keyFilter_;
   bool skipTaskbar_ = false;
   bool mappedOnce_ = false;
-  bool showing_ = false;
-  bool iconifyWhenMapped_ = false;
+  // Set around state changes the form makes itself: they are not the
+  // window manager's.
+  bool ownChange_ = false;
+  // Iconifying: waiting for the window manager to map a window that was
+  // hidden, or asked and waiting for the window manager to do it.
+  enum class TIconify { None, WhenMapped, Asked };
+  TIconify iconify_ = TIconify::None;
   int cursor_ = 0;
   TColor colour_ = clWhite;
   std::string caption_;
