@@ -13,19 +13,13 @@
 
 namespace {
 
-// The abstract name: the user and a hash of the key, so that every data
-// root has its own channel and the name stays short.
 sockaddr_un AddressFor(const std::string& key, socklen_t& length) {
-  std::uint64_t hash = 14695981039346656037ull;
-  for (unsigned char c : key) hash = (hash ^ c) * 1099511628211ull;
+  const std::string name = LaterStartChannelName(key);
   sockaddr_un address{};
   address.sun_family = AF_UNIX;
-  char name[80];
-  int n = std::snprintf(name, sizeof name, "tocsal-%u-%016llx", unsigned(::getuid()),
-                        static_cast<unsigned long long>(hash));
   // sun_path[0] stays 0: the abstract namespace.
-  std::memcpy(address.sun_path + 1, name, std::size_t(n));
-  length = socklen_t(offsetof(sockaddr_un, sun_path) + 1 + std::size_t(n));
+  std::memcpy(address.sun_path + 1, name.data(), name.size());
+  length = socklen_t(offsetof(sockaddr_un, sun_path) + 1 + name.size());
   return address;
 }
 
@@ -48,6 +42,17 @@ void Serve(int listener, const std::function<void()>& onStart) {
 }
 
 }  // namespace
+
+// The user and a hash of the key, so that every data root has a channel of
+// its own and the name stays short.
+std::string LaterStartChannelName(const std::string& key) {
+  std::uint64_t hash = 14695981039346656037ull;
+  for (unsigned char c : key) hash = (hash ^ c) * 1099511628211ull;
+  char name[64];
+  int n = std::snprintf(name, sizeof name, "tocsal-%u-%016llx", unsigned(::getuid()),
+                        static_cast<unsigned long long>(hash));
+  return std::string(name, std::size_t(n));
+}
 
 bool ListenForLaterStarts(const std::string& key, std::function<void()> onStart) {
   int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);

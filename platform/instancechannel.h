@@ -13,3 +13,6 @@ bool ListenForLaterStarts(const std::string& key, std::function<void()> onStart)
 // Asks the instance listening for key to come into view; false when none
 // of this user answers. Never waits for more than a moment.
 bool AskRunningInstanceToShow(const std::string& key);
+// The channel's name in the abstract namespace (without its leading zero
+// byte), for checks.
+std::string LaterStartChannelName(const std::string& key);
