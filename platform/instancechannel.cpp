@@ -1,5 +1,6 @@
 #include "platform/instancechannel.h"
 
+#include <QCoreApplication>
 #include <QSocketNotifier>
 #include <cstdint>
 #include <cstdio>
@@ -55,6 +56,8 @@ std::string LaterStartChannelName(const std::string& key) {
 }
 
 bool ListenForLaterStarts(const std::string& key, std::function<void()> onStart) {
+  // Without an event loop nobody would answer.
+  if (!QCoreApplication::instance()) return false;
   int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
   if (fd < 0) return false;
   socklen_t length = 0;

@@ -8,7 +8,8 @@
 #include <string>
 
 // Listens for later starts; onStart runs from the event loop for each one.
-// False when the socket cannot be made (the program then runs without it).
+// False when the socket cannot be made or there is no application object
+// yet (the program then runs without it).
 bool ListenForLaterStarts(const std::string& key, std::function<void()> onStart);
 // Asks the instance listening for key to come into view; false when none
 // of this user answers. Never waits for more than a moment.
