@@ -83,10 +83,10 @@ void TApplication::Initialize(const char* platform) {
     // Qt reads both while it builds the application object; children we
     // start (the browser) do not inherit them.
     const bool chosen = qEnvironmentVariableIsSet("QT_NO_GLIB");
-    CatchMissingDisplay(plugin);
     const bool shmChosen = qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM");
     if (!chosen) qputenv("QT_NO_GLIB", "1");
     if (!shmChosen) qputenv("QT_XCB_NO_MITSHM", "1");
+    CatchMissingDisplay(plugin);
     new QApplication(argc, argv);
     if (!chosen) qunsetenv("QT_NO_GLIB");
     if (!shmChosen) qunsetenv("QT_XCB_NO_MITSHM");
