@@ -15,7 +15,8 @@ in_taskbar || fail "the clock has no taskbar entry"
 echo "1. Minimize from the menu"
 eval "$(xdotool getwindowgeometry --shell "$(managed_clock)")"
 xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) click 3
-sleep 0.5
+wait_for popup_open || fail "a right click on the clock opened no menu"
+sleep 0.3
 # Restore is greyed while the clock is shown: the first entry reached is Minimize.
 xdotool key Down Return
 wait_for clock_is Iconic || fail "Minimize left the clock $(clock_state), not iconified"
