@@ -89,6 +89,13 @@ TMidiDevice& Device() {
 }
 
 bool TMidiDevice::LoadSynth() {
+  // Checked before a new player can select presets, whose samples would
+  // load by name from whatever file is there now; never under a sounding
+  // file, whose samples are in memory.
+  if (!(sequence_ && sequence_->sounding) && synth_.SoundFontChanged()) {
+    CloseStream();
+    ReleaseSynth();
+  }
   if (synth_.Load()) return true;
   FreeSynth();
   return false;

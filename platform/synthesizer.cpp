@@ -1,6 +1,7 @@
 #include "platform/synthesizer.h"
 
 #include <malloc.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cmath>
@@ -45,11 +46,37 @@ void TSynthesizer::MakeSettings() {
   Fluid().fluid_settings_setstr(settings_, "audio.file.name", "/dev/null");
 }
 
+TSynthesizer::TFileIdentity TSynthesizer::IdentityOf(const std::string& name) {
+  TFileIdentity identity;
+  identity.name = name;
+  struct stat st {};
+  if (::stat(name.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return identity;
+  identity.device = std::uint64_t(st.st_dev);
+  identity.inode = std::uint64_t(st.st_ino);
+  identity.size = std::int64_t(st.st_size);
+  identity.modified = std::int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  return identity;
+}
+
 bool TSynthesizer::LoadSoundFont() {
+  tried_.clear();
   for (const std::string& name : SoundFontCandidates(soundFontFolder_, soundFontFile_)) {
+    tried_.push_back(IdentityOf(name));
+    // Only a regular file: the synthesizer's own open would wait on a pipe.
+    if (tried_.back().size < 0) continue;
     if (Fluid().fluid_is_soundfont(name.c_str()) && Fluid().fluid_synth_sfload(synth_, name.c_str(), 1) != FLUID_FAILED)
       return true;
   }
+  tried_.clear();
+  return false;
+}
+
+bool TSynthesizer::SoundFontChanged() const {
+  if (!synth_) return false;
+  const std::vector<std::string> names = SoundFontCandidates(soundFontFolder_, soundFontFile_);
+  if (names.size() < tried_.size()) return true;
+  for (std::size_t i = 0; i < tried_.size(); ++i)
+    if (!(IdentityOf(names[i]) == tried_[i])) return true;
   return false;
 }
 
@@ -67,6 +94,7 @@ bool TSynthesizer::Load() {
 }
 
 void TSynthesizer::Release() {
+  tried_.clear();
   if (synth_) Fluid().delete_fluid_synth(synth_);
   const bool freed = synth_ != nullptr;
   if (settings_) Fluid().delete_fluid_settings(settings_);

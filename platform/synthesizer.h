@@ -25,6 +25,11 @@ class TSynthesizer {
   fluid_synth_t* Handle() const { return synth_; }
   // Frees the synthesizer; the stream must be closed.
   void Release();
+  // The loaded soundfont, or one tried before it, is no longer the file it
+  // was (another file, other contents, gone), or the search now finds
+  // another. Its samples load from the file by name whenever a preset is
+  // selected again, so a changed file must be loaded anew first.
+  bool SoundFontChanged() const;
 
   // Opens the audio stream on the loaded synthesizer; true when open.
   bool OpenStream();
@@ -58,6 +63,15 @@ class TSynthesizer {
   bool LoadSoundFont();
   void StopAtExit();
 
+  // A file as found: device, inode, size and modification time.
+  struct TFileIdentity {
+    std::string name;
+    std::uint64_t device = 0, inode = 0;
+    std::int64_t size = -1, modified = 0;
+    bool operator==(const TFileIdentity&) const = default;
+  };
+  static TFileIdentity IdentityOf(const std::string& name);
+
   fluid_settings_t* settings_ = nullptr;
   fluid_synth_t* synth_ = nullptr;
   fluid_audio_driver_t* driver_ = nullptr;
@@ -67,6 +81,8 @@ class TSynthesizer {
   std::string soundFontFolder_;
   std::string soundFontFile_;
   std::vector<std::string> audioDrivers_;
+  // The candidates tried up to and including the one that loaded.
+  std::vector<TFileIdentity> tried_;
 
   bool memory_ = false;
   std::int64_t renderedFrames_ = 0;
