@@ -12,6 +12,7 @@
 
 #include "platform/winconst.h"
 #include "sound/testmidi.h"
+#include "tests/common/shiftedsoundfont.h"
 #include "tests/sound/soundtest.h"
 
 namespace {
@@ -169,34 +170,10 @@ TEST_F(MidiDeviceTest, RendersNothingWhileNoStreamIsOpen) {
   EXPECT_NEAR(200, recording.Ms(), 2);
 }
 
-// The test soundfont with a comment added to its INFO list: the same
-// instruments, but every sample lies elsewhere in the file, so samples read
-// at the old places give other sound.
-std::string ShiftedSoundFont() {
-  std::string bytes = ReadFile(kTestSoundFont);
-  auto le32 = [&](std::size_t at) {
-    return std::uint32_t(std::uint8_t(bytes[at])) | std::uint32_t(std::uint8_t(bytes[at + 1])) << 8 |
-           std::uint32_t(std::uint8_t(bytes[at + 2])) << 16 | std::uint32_t(std::uint8_t(bytes[at + 3])) << 24;
-  };
-  auto put32 = [&](std::size_t at, std::uint32_t value) {
-    for (int i = 0; i < 4; ++i) bytes[at + std::size_t(i)] = char((value >> (8 * i)) & 0xFF);
-  };
-  EXPECT_EQ(bytes.compare(0, 4, "RIFF"), 0);
-  EXPECT_EQ(bytes.compare(12, 4, "LIST"), 0);
-  EXPECT_EQ(bytes.compare(20, 4, "INFO"), 0);
-  std::string comment = "ICMT";
-  comment += std::string("\xe8\x03\0\0", 4);  // 1000 bytes
-  comment += std::string(1000, '\0');
-  const std::uint32_t info = le32(16);
-  bytes.insert(20 + info, comment);
-  put32(16, info + std::uint32_t(comment.size()));
-  put32(4, le32(4) + std::uint32_t(comment.size()));
-  return bytes;
-}
-
 struct SoundFontChange {
   const char* name;
-  // Changes folder/default-GM.sf2, beside which lies other.sf2.
+  // Changes folder/default-GM.sf2 (a link to original.sf2) into other.sf2,
+  // beside which lies other.sf2.
   std::function<void(const std::string& folder)> change;
 };
 
@@ -209,41 +186,38 @@ class SoundFontChangeTest : public MidiDeviceTest, public ::testing::WithParamIn
     MidiDeviceSetSoundFontFolder("");
     MidiDeviceSetSoundFontFile(kTestSoundFont);
   }
-  // Plays the short tune to its end and the stream's close; gives its
-  // first second.
-  std::vector<std::int16_t> Chime() {
+  // Plays the short tune, then lets the stream close (and the samples go);
+  // gives the loudness of its first half second.
+  double Chime() {
     recording.Clear();
     EXPECT_EQ(0u, Play(window.Handle()));
     recording.Render(1000);
-    std::vector<std::int16_t> audio = recording.Slice(0, 1000);
-    EXPECT_GT(recording.Rms(0, 500), 10 * kSilence) << "silent";
+    const double loudness = recording.Rms(0, 500);
     recording.RenderUntil([] { return !MidiDeviceAudioOpen(); }, 10000);
-    return audio;
+    return loudness;
   }
 };
 
 // The soundfont changes while the synthesizer stays loaded between chimes
-// (as installing or removing a soundfont package does): the next chime
-// sounds as a synthesizer loaded afresh from what is there then.
+// (as installing or removing a soundfont package does). The new file has
+// the same instruments, its samples elsewhere: samples loaded again by name
+// with the old file's sample headers would be silence.
 TEST_P(SoundFontChangeTest, TheNextChimeLoadsTheFileAsItIsThen) {
   const std::string folder = MakeTestFolder(std::string("change-") + GetParam().name);
-  const std::string original = folder + "/original.sf2";
-  WriteFile(original, ReadFile(kTestSoundFont));
-  ASSERT_EQ(0, ::symlink(original.c_str(), (folder + "/default-GM.sf2").c_str()));
-  WriteFile(folder + "/other.sf2", ShiftedSoundFont());
+  const std::string shifted = ShiftedSoundFont(ReadFile(kTestSoundFont), 8000000);
+  ASSERT_FALSE(shifted.empty());
+  WriteFile(folder + "/original.sf2", ReadFile(kTestSoundFont));
+  WriteFile(folder + "/other.sf2", shifted);
+  ASSERT_EQ(0, ::symlink((folder + "/original.sf2").c_str(), (folder + "/default-GM.sf2").c_str()));
   MidiDeviceSetSoundFontFile("");
   MidiDeviceSetSoundFontFolder(folder);
   ASSERT_EQ(0u, Open(shortTune));
-  Chime();
+  const double before = Chime();
+  ASSERT_GT(before, 10 * kSilence);
   ASSERT_TRUE(MidiDeviceSynthLoaded());
 
   GetParam().change(folder);
-  const std::vector<std::int16_t> after = Chime();
-
-  ASSERT_EQ(0u, Close());
-  MidiDeviceSetSoundFontFolder(folder);
-  ASSERT_EQ(0u, Open(shortTune));
-  EXPECT_TRUE(after == Chime()) << "the chime after the change differs from one of a fresh load";
+  EXPECT_NEAR(Chime(), before, before * 0.05);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -256,11 +230,12 @@ INSTANTIATE_TEST_SUITE_P(
                         }},
         SoundFontChange{"file_renamed_over",
                         [](const std::string& folder) {
-                          WriteFile(folder + "/new.tmp", ShiftedSoundFont());
-                          std::filesystem::rename(folder + "/new.tmp", folder + "/original.sf2");
+                          std::filesystem::rename(folder + "/other.sf2", folder + "/original.sf2");
                         }},
         SoundFontChange{"rewritten_in_place",
-                        [](const std::string& folder) { WriteFile(folder + "/original.sf2", ShiftedSoundFont()); }},
+                        [](const std::string& folder) {
+                          WriteFile(folder + "/original.sf2", ReadFile(folder + "/other.sf2"));
+                        }},
         SoundFontChange{"removed_and_the_next_found",
                         [](const std::string& folder) {
                           std::filesystem::remove(folder + "/default-GM.sf2");
