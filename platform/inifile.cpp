@@ -129,7 +129,10 @@ bool TIniFile::UpdateFile() {
   for (const std::string& line : lines_) text += line + "\r\n";
   const std::string target = NativePath(fileName_);
   const std::string temp = target + ".new";
-  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  // Always a new file, renamed over the old name: whatever had either name
+  // (a link to a file elsewhere, for one) is replaced, never written into.
+  ::unlink(temp.c_str());
+  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
   if (fd < 0) return false;
   bool ok = WriteAll(fd, text) && ::fsync(fd) == 0;
   ok = ::close(fd) == 0 && ok;

@@ -37,7 +37,7 @@ void TForm1::LoadSystemSettings() {
   Guard([&] {
     TransferFile(WindowsFolder() + "Orvak Enterprises\\Settings\\" + "Tocsal" + ".INI", infofile(), true);
     const std::string file = infofile();
-    if (!FileFound(file)) return;
+    if (!ReadableFileFound(file)) return;
     TIniFile ini(file);
     const std::vector<std::string> lines = ini.ReadSectionValues(Section);
     TGeneral* g = General();

@@ -117,11 +117,17 @@ std::string FileNameOf(const std::string& path) {
   });
 }
 
+// The entry itself: a symbolic link is found as the link, with its own
+// date, so that removing or replacing the name handles the link.
 bool FileFound(const std::string& name) {
   return GuardValue(false, [&] {
     TFileInfo info;
-    return GetFileInfo(name, info) && !info.Directory && DosDateRepresentable(info.LastWrite);
+    return GetEntryInfo(name, info) && !info.Directory && DosDateRepresentable(info.LastWrite);
   });
+}
+
+bool ReadableFileFound(const std::string& name) {
+  return GuardValue(false, [&] { return FileFound(name) && RegularFileAt(name); });
 }
 
 bool SaveTextFile(const std::string& name, const std::string& content, std::string& errorText) {
@@ -156,7 +162,7 @@ bool LoadTextFile(const std::string& name, std::string& content, std::string& er
   bool result = false;
   Guard([&] {
     errorText = "File not found";
-    if (!FileFound(name)) return;
+    if (!ReadableFileFound(name)) return;
     errorText = "File in use";
     TFileStream file(name, fmOpenRead, fmShareDenyNone);
     const std::int64_t size = file.Size();

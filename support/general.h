@@ -23,6 +23,10 @@ class TGeneral : public TObject {
   // False when this process now holds the instance lock for name (empty:
   // the program's own file name); true when another running instance holds
   // it or it cannot be taken. The lock stays held until the process ends.
+  // Without a home folder, or when the lock's path is no regular file that
+  // can be locked (a link, a pipe, a folder, a path through a file), there
+  // is no second instance to defer to: one line on standard error, and the
+  // process ends with status 1.
   bool AlreadyRunning(const std::string& name);
 
   std::string FilledText(int count, char character);
