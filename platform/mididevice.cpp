@@ -6,8 +6,6 @@
 #include <QCoreApplication>
 #include <QSocketNotifier>
 #include <QTimer>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <optional>
 
@@ -15,6 +13,7 @@
 #include "platform/fluidlibrary.h"
 #include "platform/guard.h"
 #include "platform/midiplayer.h"
+#include "platform/streams.h"
 #include "platform/synthesizer.h"
 #include "platform/winconst.h"
 
@@ -230,13 +229,12 @@ MCIDEVICEID TMidiDevice::NextId() {
 MCIERROR TMidiDevice::Open(std::uint32_t flags, TMciOpenParms& parms) {
   if (!(flags & MCI_OPEN_ELEMENT) || parms.ElementName.empty()) return MCIERR_MISSING_PARAMETER;
   if (sequence_) return MCIERR_DEVICE_OPEN;
-  std::string path = NativePath(parms.ElementName);
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return MCIERR_FILE_NOT_FOUND;
+  // Read without blocking, and only from a regular file: anything else
+  // counts as missing.
+  TMemoryStream file;
+  if (!file.LoadFromFile(parms.ElementName)) return MCIERR_FILE_NOT_FOUND;
   if (!FluidLibrary()) return MCIERR_HARDWARE;
-  if (!FluidLibrary()->fluid_is_midifile(path.c_str())) return MCIERR_INVALID_FILE;
-  std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  if (file.bad()) return MCIERR_FILE_NOT_FOUND;
+  std::string bytes = std::move(file.Data());
   if (!WellFormedMidi(bytes)) return MCIERR_INVALID_FILE;
   if (!LoadSynth()) return MCIERR_HARDWARE;
   if (!OpenStream()) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -160,7 +161,11 @@ TEST_F(MidiDeviceTest, CommandErrors) {
   TMciPlayParms play;
   EXPECT_EQ(MCIERR_UNSUPPORTED_FUNCTION, mciSendCommand(device, MCI_PLAY, MCI_WAIT, &play));
   ASSERT_EQ(0u, Close());
-  EXPECT_EQ(MCIERR_INVALID_FILE, Open(TestHome()));
+  // Only a regular file is read; a folder or a pipe is no file to play.
+  EXPECT_EQ(MCIERR_FILE_NOT_FOUND, Open(TestHome()));
+  const std::string pipe = TestHome() + "/device-pipe.mid";
+  ASSERT_EQ(0, ::mkfifo(pipe.c_str(), 0644));
+  EXPECT_EQ(MCIERR_FILE_NOT_FOUND, Open(pipe));
 }
 
 TEST_F(MidiDeviceTest, RendersNothingWhileNoStreamIsOpen) {
