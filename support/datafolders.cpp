@@ -71,7 +71,9 @@ bool SpecialSubFolder(int csidl, const std::string& sub, bool create, std::strin
     // wherever the program was started: nothing is better than that.
     std::string base;
     if (!SpecialFolder(csidl, base)) return;
-    std::string result = ForwardSlashes(sub.empty() ? base : base + WithBackslash(sub));
+    // The special folder came from the environment and is taken as it is;
+    // only the program's own sub-path has "\" for separators.
+    std::string result = sub.empty() ? base : base + ForwardSlashes(WithBackslash(sub));
     if (create && !FolderExists(result)) MakeFolders(result);
     if (result.size() > 1) path = result;
   }) && !path.empty();
