@@ -73,10 +73,13 @@ expect_complete
 echo "ok: settings and language files as pipes: the start went on, SIGTERM ended it"
 rm -rf "$DATA/System"
 
-if [ "$(id -u)" = 0 ]; then
+AS_STRANGER=(setpriv --reuid=54321 --regid=54321 --clear-groups)
+if [ "$(id -u)" = 0 ] && ! "${AS_STRANGER[@]}" test -x "$PROGRAM"; then
+  echo "skipped: a user without a password entry cannot run $PROGRAM here"
+elif [ "$(id -u)" = 0 ]; then
   # Neither HOME nor an entry in the password database.
   mkdir -m 777 "$W/cwd"
-  (cd "$W/cwd" && env -u HOME setpriv --reuid=54321 --regid=54321 --clear-groups "$PROGRAM" >"$W/program.log" 2>&1) &
+  (cd "$W/cwd" && env -u HOME "${AS_STRANGER[@]}" "$PROGRAM" >"$W/program.log" 2>&1) &
   APP=$!
   PIDS+=($APP)
   expect_refusal "no home folder"
@@ -84,11 +87,16 @@ if [ "$(id -u)" = 0 ]; then
   [ ! -e "/.local" ] && [ ! -e "/.config/autostart" ] || fail "files were written below /"
   echo "ok: no home folder at all"
 
-  if can_mount; then
-    # HOME unset as root: root's home from the password database.
-    ROOT_HOME=$(getent passwd 0 | cut -d: -f6)
+  ROOT_HOME=$(getent passwd 0 | cut -d: -f6)
+  if ! can_mount; then
+    echo "skipped: HOME unset as root needs a mount namespace for $ROOT_HOME"
+  elif [[ "$(realpath "$PROGRAM")" == "$ROOT_HOME"/* ]]; then
+    echo "skipped: HOME unset as root: the program lies below $ROOT_HOME, which the check covers"
+  else
+    # HOME unset as root: root's home from the password database, covered
+    # by a tmpfs of the test's own.
     mount_tmpfs "$ROOT_HOME" 64m
-    HOME= env -u HOME "$PROGRAM" >"$W/program.log" 2>&1 &
+    env -u HOME "$PROGRAM" >"$W/program.log" 2>&1 &
     APP=$!
     PIDS+=($APP)
     wait_window
