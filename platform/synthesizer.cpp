@@ -45,10 +45,34 @@ void TSynthesizer::MakeSettings() {
   Fluid().fluid_settings_setstr(settings_, "audio.file.name", "/dev/null");
 }
 
+// FluidSynth's own choice, as its settings give it (on Debian the
+// default-GM.sf3 link that the installed soundfont packages maintain).
+std::string TSynthesizer::ConfiguredSoundFont() const {
+  char* name = nullptr;
+  if (Fluid().fluid_settings_getstr_default(settings_, "synth.default-soundfont", &name) != FLUID_OK || !name) return {};
+  return name;
+}
+
+std::vector<std::string> TSynthesizer::SoundFonts() const {
+  if (!soundFontFile_.empty()) return {soundFontFile_};
+  TSoundFontPlaces places;
+  places.user = userSoundFont_;
+  if (soundFontFolder_.empty()) {
+    places.configured = ConfiguredSoundFont();
+    places.folders = kSystemSoundFontFolders;
+  } else {
+    places.folders = {soundFontFolder_};
+  }
+  return SoundFontCandidates(places);
+}
+
 bool TSynthesizer::LoadSoundFont() {
-  for (const std::string& name : SoundFontCandidates(soundFontFolder_, soundFontFile_)) {
-    if (Fluid().fluid_is_soundfont(name.c_str()) && Fluid().fluid_synth_sfload(synth_, name.c_str(), 1) != FLUID_FAILED)
+  loadedSoundFont_.clear();
+  for (const std::string& name : SoundFonts()) {
+    if (Fluid().fluid_is_soundfont(name.c_str()) && Fluid().fluid_synth_sfload(synth_, name.c_str(), 1) != FLUID_FAILED) {
+      loadedSoundFont_ = name;
       return true;
+    }
   }
   return false;
 }
@@ -72,6 +96,7 @@ void TSynthesizer::Release() {
   if (settings_) Fluid().delete_fluid_settings(settings_);
   synth_ = nullptr;
   settings_ = nullptr;
+  loadedSoundFont_.clear();
   // The samples were many small blocks: give the heap's free top back.
   if (freed) ::malloc_trim(0);
 }
