@@ -42,6 +42,9 @@ int Answer(const char* text) {
 std::optional<int> AnswerCommandLine(int argc, const char* const* argv) {
   if (argc < 2) return std::nullopt;
   std::string_view argument = argv[1];
+  // The toolkit's own restart command, which a session manager runs when
+  // it restores the session: the clock starts as it does without options.
+  if (argument == "-session" && argc == 3) return std::nullopt;
   if (argument == "--help") return Answer(UsageText);
   if (argument == "--version") return Answer("Tocsal " TOCSAL_VERSION_TEXT "\n");
   bool option = argument.starts_with('-') && argument.size() > 1;

@@ -26,6 +26,8 @@ cases=(
   "--help=all|2||unknown option '--help=all'"
   "clock.ini --help|2||^tocsal: unexpected argument 'clock.ini'"
   "-|2||unexpected argument '-'"
+  "-session|2||unknown option '-session'"
+  "-session 1 2|2||unknown option '-session'"
 )
 for row in "${cases[@]}"; do
   IFS='|' read -r args status out err <<<"$row"
@@ -47,6 +49,15 @@ for row in "${cases[@]}"; do
   fi
   [ "$(tree)" = "$before" ] || fail "$args: files were written: $(diff <(echo "$before") <(tree) || true)"
 done
+
+# The session manager's restart of the toolkit ("-session ID") is a plain
+# start: here, without a display, it must get past the command line.
+set +e
+(cd "$S/cwd" && exec timeout 20 "$PROGRAM" -session 10d2a7c8e1000171 2>&1) >"$W/err"
+got=$?
+set -e
+[ "$got" != 2 ] && ! grep -q "tocsal --help" "$W/err" || fail "-session ID was refused: status $got, $(cat "$W/err")"
+rm -rf "$S/home" && mkdir "$S/home"
 
 # An answer that cannot be written is a failure, not a silent success.
 set +e
