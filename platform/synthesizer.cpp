@@ -58,14 +58,38 @@ TSynthesizer::TFileIdentity TSynthesizer::IdentityOf(const std::string& name) {
   return identity;
 }
 
+// FluidSynth's own choice, as its settings give it (on Debian the
+// default-GM.sf3 link that the installed soundfont packages maintain).
+std::string TSynthesizer::ConfiguredSoundFont() const {
+  char* name = nullptr;
+  if (Fluid().fluid_settings_getstr_default(settings_, "synth.default-soundfont", &name) != FLUID_OK || !name) return {};
+  return name;
+}
+
+std::vector<std::string> TSynthesizer::SoundFonts() const {
+  if (!soundFontFile_.empty()) return {soundFontFile_};
+  TSoundFontPlaces places;
+  places.user = userSoundFont_;
+  if (soundFontFolder_.empty()) {
+    places.configured = ConfiguredSoundFont();
+    places.folders = kSystemSoundFontFolders;
+  } else {
+    places.folders = {soundFontFolder_};
+  }
+  return SoundFontCandidates(places);
+}
+
 bool TSynthesizer::LoadSoundFont() {
   tried_.clear();
-  for (const std::string& name : SoundFontCandidates(soundFontFolder_, soundFontFile_)) {
+  loadedSoundFont_.clear();
+  for (const std::string& name : SoundFonts()) {
     tried_.push_back(IdentityOf(name));
     // Only a regular file: the synthesizer's own open would wait on a pipe.
     if (tried_.back().size < 0) continue;
-    if (Fluid().fluid_is_soundfont(name.c_str()) && Fluid().fluid_synth_sfload(synth_, name.c_str(), 1) != FLUID_FAILED)
+    if (Fluid().fluid_is_soundfont(name.c_str()) && Fluid().fluid_synth_sfload(synth_, name.c_str(), 1) != FLUID_FAILED) {
+      loadedSoundFont_ = name;
       return true;
+    }
   }
   tried_.clear();
   return false;
@@ -73,7 +97,7 @@ bool TSynthesizer::LoadSoundFont() {
 
 bool TSynthesizer::SoundFontChanged() const {
   if (!synth_) return false;
-  const std::vector<std::string> names = SoundFontCandidates(soundFontFolder_, soundFontFile_);
+  const std::vector<std::string> names = SoundFonts();
   if (names.size() < tried_.size()) return true;
   for (std::size_t i = 0; i < tried_.size(); ++i)
     if (!(IdentityOf(names[i]) == tried_[i])) return true;
@@ -100,6 +124,7 @@ void TSynthesizer::Release() {
   if (settings_) Fluid().delete_fluid_settings(settings_);
   synth_ = nullptr;
   settings_ = nullptr;
+  loadedSoundFont_.clear();
   // The samples were many small blocks: give the heap's free top back.
   if (freed) ::malloc_trim(0);
 }
