@@ -191,6 +191,50 @@ void TTocsalDialog::MakeControls() {
   FCloseButton->SetTop(FDefaultsButton->Bottom() + 10);
   FCloseButton->ModalResult = mrOk;
   FCloseButton->SetDefault(true);
+
+  FitRightColumn();
+  ConnectForKeyboardAndReaders();
+}
+
+// The right column widens to its longest caption in the language in use;
+// the indented "Quarterly Chimes" keeps to the column's right edge.
+void TTocsalDialog::FitRightColumn() {
+  const int left = FSoundCheck->Left();
+  const std::vector<TCheckBox*> checks = {FSoundCheck, FQuarterCheck, FAntiqueCheck,  FLockCheck,
+                                          FOnTopCheck, FTrayCheck,    FMinimizedCheck};
+  int column = FSoundCheck->Width();
+  for (TCheckBox* c : checks) column = std::max(column, c->Left() - left + c->FitWidth());
+  for (TButton* b : {FTestButton, FDefaultsButton, FCloseButton}) column = std::max(column, b->FitWidth());
+  for (TCheckBox* c : checks) c->SetWidth(column - (c->Left() - left));
+  FSizeBar->SetWidth(column);
+  for (TButton* b : {FTestButton, FDefaultsButton, FCloseButton}) {
+    b->SetWidth(column);
+    b->SetLeft(FSizeBar->Left() + FSizeBar->Width() - b->Width());
+  }
+}
+
+// Tab follows the screen, top to bottom, the left column first; each label
+// names the control below it.
+void TTocsalDialog::ConnectForKeyboardAndReaders() {
+  FSizeBar->SetSmallChange(1);
+  FSizeBar->SetLargeChange(10);
+  SetTabOrder({FChimeList, FStyleBox, FDialList, FSoundCheck, FQuarterCheck, FAntiqueCheck, FLockCheck, FOnTopCheck,
+               FTrayCheck, FMinimizedCheck, FSizeBar, FTestButton, FDefaultsButton, FCloseButton});
+  // The chime label doubles as the status line and the size label carries
+  // the figure, so the names are the labels' first words.
+  struct Named {
+    TLabel* label;
+    TControl* control;
+    const char* name;
+  };
+  const Named named[] = {{FChimesLabel, FChimeList, "Chimes"},
+                         {FStylesLabel, FStyleBox, "Styles"},
+                         {FDialsLabel, FDialList, "Dials"},
+                         {FSizeLabel, FSizeBar, "Size"}};
+  for (const Named& n : named) {
+    n.label->SetFocusControl(n.control);
+    n.control->SetAccessibleName(Translate(n.name));
+  }
 }
 
 // The left column fills the height of the right one: the chime sets take

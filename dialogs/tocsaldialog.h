@@ -87,6 +87,8 @@ class TTocsalDialog : public TObject {
   void MakeGlyphs();
   void MakeForm();
   void MakeControls();
+  void FitRightColumn();
+  void ConnectForKeyboardAndReaders();
   void LayOutLeftColumn();
   void FillLists();
   void ClickDefaults();

@@ -3,7 +3,11 @@
 // chime status line.
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
+#include <QFontMetrics>
 #include <QImage>
+#include <QPushButton>
+#include <QStyle>
 #include <QListWidget>
 #include <QScrollBar>
 #include <QTest>
@@ -21,34 +25,32 @@
 
 namespace {
 
-TEST_F(DialogTest, LayoutFollowsTheRightColumnAndFillsTheLeft) {
-  TTocsalDialog& d = *dialog;
-  EXPECT_EQ(d.FForm->Caption(), "Tocsal Settings");
-  EXPECT_EQ(d.FForm->BorderStyle(), bsSingle);
-  EXPECT_EQ(d.FForm->ClientWidth(), d.FSoundCheck->Left() + d.FSoundCheck->Width() + 2 * d.FChimesLabel->Left());
+// The rules of the layout, whatever width the right column has taken.
+void ExpectLayoutRules(TTocsalDialog& d) {
+  const int column = d.FSoundCheck->Width();
+  EXPECT_EQ(d.FForm->ClientWidth(), d.FSoundCheck->Left() + column + 2 * d.FChimesLabel->Left());
   EXPECT_EQ(d.FForm->ClientHeight(), d.FChimesLabel->Top() + d.FCloseButton->Bottom());
-  EXPECT_EQ(d.FForm->ClientWidth(), 5 + 160 + 10 + 130 + 10);
 
   // The right column, each control below the one before.
   EXPECT_EQ(d.FSoundCheck->Left(), 175);
   EXPECT_EQ(d.FSoundCheck->Top(), d.FChimeList->Top());
   EXPECT_EQ(d.FQuarterCheck->Left(), 187);
   EXPECT_EQ(d.FQuarterCheck->Top(), d.FSoundCheck->Bottom());
+  EXPECT_EQ(d.FQuarterCheck->Left() + d.FQuarterCheck->Width(), 175 + column) << "indented, not beyond the column";
   const std::vector<TControl*> chain = {d.FQuarterCheck, d.FAntiqueCheck, d.FLockCheck,    d.FOnTopCheck,
                                         d.FTrayCheck,    d.FMinimizedCheck, d.FSizeLabel};
   for (std::size_t i = 1; i < chain.size(); ++i) {
     EXPECT_EQ(chain[i]->Top(), chain[i - 1]->Bottom() + 5) << i;
     EXPECT_EQ(chain[i]->Left(), 175) << i;
   }
-  for (TControl* c : {(TControl*)d.FQuarterCheck, (TControl*)d.FSizeBar, (TControl*)d.FCloseButton})
-    EXPECT_EQ(c->Width(), 130);
+  for (TControl* c : {(TControl*)d.FAntiqueCheck, (TControl*)d.FMinimizedCheck, (TControl*)d.FSizeBar,
+                      (TControl*)d.FTestButton, (TControl*)d.FCloseButton})
+    EXPECT_EQ(c->Width(), column);
   EXPECT_EQ(d.FSizeBar->Top(), d.FSizeLabel->Bottom());
   EXPECT_EQ(d.FTestButton->Left(), d.FSizeBar->Left() + d.FSizeBar->Width() - d.FTestButton->Width());
   EXPECT_EQ(d.FTestButton->Top(), d.FSizeBar->Bottom() + 16);
   EXPECT_EQ(d.FDefaultsButton->Top(), d.FTestButton->Bottom() + 10);
   EXPECT_EQ(d.FCloseButton->Top(), d.FDefaultsButton->Bottom() + 10);
-  EXPECT_TRUE(d.FCloseButton->Default());
-  EXPECT_EQ(d.FCloseButton->ModalResult, mrOk);
 
   // The left column: chime sets 57 %, then the styles, then the dials down
   // to the last button's bottom.
@@ -58,7 +60,6 @@ TEST_F(DialogTest, LayoutFollowsTheRightColumnAndFillsTheLeft) {
   EXPECT_EQ(d.FChimeList->Top(), d.FChimesLabel->Bottom());
   EXPECT_EQ(d.FChimeList->Width(), 160);
   EXPECT_EQ(d.FChimeList->Height(), (bottom - d.FChimeList->Top()) * 57 / 100);
-  EXPECT_EQ(d.FChimeList->ItemHeight(), 16);
   EXPECT_EQ(d.FStylesLabel->Top(), d.FChimeList->Bottom() + 5);
   EXPECT_EQ(d.FStyleBox->Top(), d.FStylesLabel->Bottom());
   EXPECT_EQ(d.FDialsLabel->Top(), d.FStyleBox->Bottom() + 5);
@@ -68,8 +69,64 @@ TEST_F(DialogTest, LayoutFollowsTheRightColumnAndFillsTheLeft) {
     EXPECT_EQ(c->Left(), 5);
     EXPECT_EQ(c->Width(), 160);
   }
+}
+
+TEST_F(DialogTest, LayoutFollowsTheRightColumnAndFillsTheLeft) {
+  TTocsalDialog& d = *dialog;
+  EXPECT_EQ(d.FForm->Caption(), "Tocsal Settings");
+  EXPECT_EQ(d.FForm->BorderStyle(), bsSingle);
+  ExpectLayoutRules(d);
+  // The English captions fit the column as it was drawn up.
+  EXPECT_EQ(d.FSoundCheck->Width(), 130);
+  EXPECT_EQ(d.FForm->ClientWidth(), 5 + 160 + 10 + 130 + 10);
+  EXPECT_TRUE(d.FCloseButton->Default());
+  EXPECT_EQ(d.FCloseButton->ModalResult, mrOk);
+  EXPECT_EQ(d.FChimeList->ItemHeight(), 16);
   EXPECT_EQ(d.FChimeList->Cursor(), crHandPoint);
   EXPECT_EQ(d.FStyleBox->Cursor(), crHandPoint);
+}
+
+// The width a caption needs by the font's own metrics: its text, and for a
+// check box the indicator before it, for a button the margins around it.
+int CaptionNeeds(const TControl* control) {
+  const QWidget* w = control->NativeWidget();
+  std::string text;
+  for (std::size_t i = 0; i < control->Caption().size(); ++i)
+    if (control->Caption()[i] != '&') text += control->Caption()[i];
+  int need = QFontMetrics(w->font()).horizontalAdvance(QString::fromStdString(text));
+  if (qobject_cast<const QCheckBox*>(w))
+    need += w->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, w) +
+            w->style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, nullptr, w);
+  if (qobject_cast<const QPushButton*>(w)) need += 2 * w->style()->pixelMetric(QStyle::PM_ButtonMargin, nullptr, w);
+  return need;
+}
+
+// No caption is cut and no control leaves the window, in English and in the
+// shipped German; the German column widens where the English fits as drawn up.
+TEST_F(DialogTest, CaptionsFitTheirControlsInEnglishAndGerman) {
+  for (bool german : {false, true}) {
+    UseGerman(german);
+    auto d = std::make_unique<TTocsalDialog>();
+    d->SetClock(clock);
+    d->MakeWindow();
+    ASSERT_TRUE(d->FForm);
+    d->LoadControls();
+    EXPECT_EQ(d->FQuarterCheck->Caption(), german ? "Viertelstundenschl\xC3\xA4ge" : "Quarterly Chimes");
+    ExpectLayoutRules(*d);
+    EXPECT_EQ(d->FSoundCheck->Width() > 130, german);
+    const std::vector<TControl*> captioned = {
+        d->FChimesLabel, d->FDialsLabel,   d->FStylesLabel, d->FSoundCheck,  d->FQuarterCheck,
+        d->FAntiqueCheck, d->FLockCheck,   d->FOnTopCheck,  d->FTrayCheck,   d->FMinimizedCheck,
+        d->FSizeLabel,   d->FTestButton,   d->FDefaultsButton, d->FCloseButton};
+    for (const TControl* c : captioned)
+      EXPECT_LE(CaptionNeeds(c), c->Width()) << c->Caption() << (german ? " (German)" : "");
+    const std::vector<TControl*> all = {d->FChimeList, d->FDialList, d->FStyleBox, d->FSizeBar};
+    for (const std::vector<TControl*>* group : {&captioned, &all})
+      for (const TControl* c : *group) {
+        EXPECT_LE(c->Left() + c->Width(), d->FForm->ClientWidth()) << c->Caption();
+        EXPECT_LE(c->Bottom(), d->FForm->ClientHeight()) << c->Caption();
+      }
+  }
 }
 
 TEST_F(DialogTest, ListsAreFilledSortedWithoutRegardToCase) {
