@@ -3,6 +3,7 @@
 // chime status line.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QFontMetrics>
 #include <QImage>
@@ -336,6 +337,85 @@ TEST_F(DialogTest, SizeBarEndsShowAndSetTheSize) {
     bar->triggerAction(QAbstractSlider::SliderToMaximum);
     EXPECT_EQ(dialog->FSizeLabel->Caption(), "Size 100%");
     EXPECT_EQ(clock->FSize, 100);
+  });
+}
+
+// From the chime list, where the focus starts, Tab walks the screen top to
+// bottom, the left column first, and comes round again; at the size bar the
+// keys size the clock at once.
+TEST_F(DialogTest, TabWalksTheControlsAsTheyStandAndTheSizeBarSizesTheClock) {
+  WhileShown([&] {
+    TTocsalDialog& d = *dialog;
+    QApplication::setActiveWindow(d.FForm->NativeWidget());
+    EXPECT_EQ(QApplication::focusWidget(), d.FChimeList->NativeWidget());
+    const std::vector<TControl*> order = {d.FStyleBox,    d.FDialList,    d.FSoundCheck,    d.FQuarterCheck,
+                                          d.FAntiqueCheck, d.FLockCheck,  d.FOnTopCheck,    d.FTrayCheck,
+                                          d.FMinimizedCheck, d.FSizeBar,  d.FTestButton,    d.FDefaultsButton,
+                                          d.FCloseButton,  d.FChimeList};
+    for (const TControl* next : order) {
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+      EXPECT_EQ(QApplication::focusWidget(), next->NativeWidget()) << next->AccessibleName();
+    }
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    EXPECT_EQ(QApplication::focusWidget(), d.FCloseButton->NativeWidget());
+
+    d.FSizeBar->NativeWidget()->setFocus();
+    const struct {
+      Qt::Key key;
+      int size;
+    } keys[] = {{Qt::Key_Home, 20}, {Qt::Key_Right, 21}, {Qt::Key_PageUp, 31},
+                {Qt::Key_End, 100}, {Qt::Key_Left, 99}, {Qt::Key_PageDown, 89}};
+    for (const auto& k : keys) {
+      QTest::keyClick(QApplication::focusWidget(), k.key);
+      EXPECT_EQ(clock->FSize, k.size) << QKeySequence(k.key).toString().toStdString();
+      EXPECT_EQ(d.FSizeLabel->Caption(), "Size " + std::to_string(k.size) + "%");
+    }
+  });
+}
+
+// A screen reader hears each control by its caption or by the label above
+// it, the size bar with its figure, and each label names its control.
+TEST_F(DialogTest, ScreenReadersHearEveryControlByName) {
+  WhileShown([&] {
+    TTocsalDialog& d = *dialog;
+    const std::vector<std::pair<TControl*, std::string>> names = {
+        {d.FChimeList, "Chimes"},           {d.FStyleBox, "Styles"},
+        {d.FDialList, "Dials"},             {d.FSoundCheck, "Sound Chimes"},
+        {d.FQuarterCheck, "Quarterly Chimes"}, {d.FAntiqueCheck, "Antique Hands"},
+        {d.FLockCheck, "Lock Position"},    {d.FOnTopCheck, "On Top"},
+        {d.FTrayCheck, "System Tray"},      {d.FMinimizedCheck, "Start Minimized"},
+        {d.FSizeBar, "Size"},               {d.FTestButton, "Test Midi"},
+        {d.FDefaultsButton, "Defaults"},    {d.FCloseButton, "Close"}};
+    // A chime in progress rewrites the label; the list keeps its name.
+    clock->NotifyChime(-1, false);
+    for (const auto& [control, name] : names) {
+      EXPECT_EQ(control->AccessibleName(), name);
+      // On this desktop a drop-down list reads out its choice as its name
+      // and is named by its label (below).
+      if (control == d.FStyleBox) continue;
+      QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(control->NativeWidget());
+      ASSERT_NE(reader, nullptr) << name;
+      EXPECT_EQ(reader->text(QAccessible::Name).toStdString(), name);
+    }
+    clock->NotifyChime(0, false);
+
+    const std::vector<std::pair<TLabel*, TControl*>> labels = {
+        {d.FChimesLabel, d.FChimeList}, {d.FStylesLabel, d.FStyleBox},
+        {d.FDialsLabel, d.FDialList},   {d.FSizeLabel, d.FSizeBar}};
+    for (const auto& [label, control] : labels) {
+      QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(label->NativeWidget());
+      bool labels = false;
+      for (const auto& [other, relation] : reader->relations(QAccessible::Labelled))
+        labels = labels || other->object() == control->NativeWidget();
+      EXPECT_TRUE(labels) << label->Caption();
+    }
+
+    QAccessibleInterface* bar = QAccessible::queryAccessibleInterface(d.FSizeBar->NativeWidget());
+    ASSERT_NE(bar->valueInterface(), nullptr);
+    static_cast<QScrollBar*>(d.FSizeBar->NativeWidget())->triggerAction(QAbstractSlider::SliderToMinimum);
+    EXPECT_EQ(bar->valueInterface()->currentValue().toInt(), 20);
+    EXPECT_EQ(bar->valueInterface()->minimumValue().toInt(), 20);
+    EXPECT_EQ(bar->valueInterface()->maximumValue().toInt(), 100);
   });
 }
 
