@@ -65,7 +65,24 @@ void CentredText(TCanvas& canvas, int x, const TRect& rect, const std::string& t
   canvas.TextOut(x, rect.Top + (rect.Height() - canvas.TextHeight(text)) / 2, text);
 }
 
+// Room the opened style list keeps right of the longest name, for its frame.
+constexpr int StyleListMargin = 8;
+
 }  // namespace
+
+std::string FittedText(TCanvas& canvas, const std::string& text, int room) {
+  if (canvas.TextWidth(text) <= room) return text;
+  const std::string more = "...";
+  std::string shown = text;
+  auto dropLast = [&] {
+    while (!shown.empty() && (static_cast<unsigned char>(shown.back()) & 0xC0) == 0x80) shown.pop_back();
+    if (!shown.empty()) shown.pop_back();
+    while (!shown.empty() && shown.back() == ' ') shown.pop_back();
+  };
+  do dropLast();
+  while (!shown.empty() && canvas.TextWidth(shown + more) > room);
+  return shown + more;
+}
 
 TTocsalDialog::TTocsalDialog() { MakeGlyphs(); }
 
@@ -286,7 +303,19 @@ void TTocsalDialog::FillLists() {
   FChimeList->SetItems(SortedLines(FClock->ChimeList()));
   FDialList->SetItems(SortedLines(FClock->DialList()));
   FStyleBox->SetItems(SortedLines(FClock->StyleList()));
+  FitStyleList();
 }
+
+// The opened style list shows every style whole, however long its name is
+// in the language in use; the closed box shortens a name it cannot hold.
+void TTocsalDialog::FitStyleList() {
+  int width = FStyleBox->Width();
+  for (int i = 0; i < FStyleBox->Count(); ++i)
+    width = std::max(width, StyleTextLeft() + FStyleBox->TextWidth(Translate(FStyleBox->Items(i))) + StyleListMargin);
+  FStyleBox->SetDropDownWidth(width);
+}
+
+int TTocsalDialog::StyleTextLeft() const { return FBellGlyph->Width() + 4; }
 
 void TTocsalDialog::HideDialog() {
   Guard([&] {
@@ -423,7 +452,8 @@ void TTocsalDialog::DrawStyleItem(TComboBox* box, int index, const TRect& rect) 
     TCanvas& canvas = box->Canvas();
     canvas.FillRect(rect);
     if (index >= 1) canvas.Draw(rect.Left + 2, rect.Top, *FBellGlyph);
-    CentredText(canvas, rect.Left + FBellGlyph->Width() + 4, rect, Translate(box->Items(index)));
+    const int x = rect.Left + StyleTextLeft();
+    CentredText(canvas, x, rect, FittedText(canvas, Translate(box->Items(index)), rect.Right - x));
   });
 }
 

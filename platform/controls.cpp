@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
@@ -301,6 +302,10 @@ void TCustomItemList::SetItemHeight(int height) {
   ItemHeightChanged();
 }
 
+int TCustomItemList::TextWidth(const std::string& text) const {
+  return QFontMetrics(ToQFont(Font())).horizontalAdvance(ToQString(text));
+}
+
 TCanvas& TCustomItemList::Canvas() { return *canvas_; }
 
 void TCustomItemList::PaintItem(QPainter* painter, int index, const TRect& rect, TOwnerDrawState state,
@@ -421,6 +426,13 @@ void TComboBox::SetItemIndex(int index) {
   SettingScope quiet(this);
   static_cast<ComboWidget*>(widget_)->setCurrentIndex(index >= 0 && index < Count() ? index : -1);
 }
+
+int TComboBox::DropDownWidth() const {
+  auto* box = static_cast<ComboWidget*>(widget_);
+  return std::max(box->width(), box->view()->minimumWidth());
+}
+
+void TComboBox::SetDropDownWidth(int width) { static_cast<ComboWidget*>(widget_)->view()->setMinimumWidth(width); }
 
 void TComboBox::ItemsChanged() {
   auto* box = static_cast<ComboWidget*>(widget_);

@@ -134,6 +134,9 @@ class TCustomItemList : public TControl {
   int ItemHeight() const { return itemHeight_; }
   void SetItemHeight(int height);
 
+  // The width of text in the control's font, as OnDrawItem draws it.
+  int TextWidth(const std::string& text) const;
+
   // Valid inside OnDrawItem.
   TCanvas& Canvas();
   TDrawItemEvent OnDrawItem;
@@ -182,6 +185,9 @@ class TComboBox final : public TCustomItemList {
   explicit TComboBox(TForm* parent);
   int ItemIndex() const override;
   void SetItemIndex(int index) override;
+  // The width of the opened list; never narrower than the box itself.
+  int DropDownWidth() const;
+  void SetDropDownWidth(int width);
 
  protected:
   void ItemsChanged() override;

@@ -5,6 +5,7 @@
 
 #include <QAccessible>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFontMetrics>
 #include <QImage>
 #include <QPushButton>
@@ -103,31 +104,64 @@ int CaptionNeeds(const TControl* control) {
 }
 
 // No caption is cut and no control leaves the window, in English and in the
-// shipped German; the German column widens where the English fits as drawn up.
+// shipped German; the German column widens where the English fits as drawn
+// up. The opened style list shows every style whole.
 TEST_F(DialogTest, CaptionsFitTheirControlsInEnglishAndGerman) {
   for (bool german : {false, true}) {
     UseGerman(german);
-    auto d = std::make_unique<TTocsalDialog>();
-    d->SetClock(clock);
-    d->MakeWindow();
-    ASSERT_TRUE(d->FForm);
-    d->LoadControls();
-    EXPECT_EQ(d->FQuarterCheck->Caption(), german ? "Viertelstundenschl\xC3\xA4ge" : "Quarterly Chimes");
-    ExpectLayoutRules(*d);
-    EXPECT_EQ(d->FSoundCheck->Width() > 130, german);
-    const std::vector<TControl*> captioned = {
-        d->FChimesLabel, d->FDialsLabel,   d->FStylesLabel, d->FSoundCheck,  d->FQuarterCheck,
-        d->FAntiqueCheck, d->FLockCheck,   d->FOnTopCheck,  d->FTrayCheck,   d->FMinimizedCheck,
-        d->FSizeLabel,   d->FTestButton,   d->FDefaultsButton, d->FCloseButton};
-    for (const TControl* c : captioned)
-      EXPECT_LE(CaptionNeeds(c), c->Width()) << c->Caption() << (german ? " (German)" : "");
-    const std::vector<TControl*> all = {d->FChimeList, d->FDialList, d->FStyleBox, d->FSizeBar};
-    for (const std::vector<TControl*>* group : {&captioned, &all})
-      for (const TControl* c : *group) {
-        EXPECT_LE(c->Left() + c->Width(), d->FForm->ClientWidth()) << c->Caption();
-        EXPECT_LE(c->Bottom(), d->FForm->ClientHeight()) << c->Caption();
+    dialog = std::make_unique<TTocsalDialog>();
+    dialog->SetClock(clock);
+    WhileShown([&] {
+      TTocsalDialog* d = dialog.get();
+      const char* language = german ? " (German)" : "";
+      EXPECT_EQ(d->FQuarterCheck->Caption(), german ? "Viertelstundenschl\xC3\xA4ge" : "Quarterly Chimes");
+      ExpectLayoutRules(*d);
+      EXPECT_EQ(d->FSoundCheck->Width() > 130, german);
+      const std::vector<TControl*> captioned = {
+          d->FChimesLabel,  d->FDialsLabel, d->FStylesLabel, d->FSoundCheck,     d->FQuarterCheck,
+          d->FAntiqueCheck, d->FLockCheck,  d->FOnTopCheck,  d->FTrayCheck,      d->FMinimizedCheck,
+          d->FSizeLabel,    d->FTestButton, d->FDefaultsButton, d->FCloseButton};
+      for (const TControl* c : captioned) EXPECT_LE(CaptionNeeds(c), c->Width()) << c->Caption() << language;
+      const std::vector<TControl*> lists = {d->FChimeList, d->FDialList, d->FStyleBox, d->FSizeBar};
+      for (const std::vector<TControl*>* group : {&captioned, &lists})
+        for (const TControl* c : *group) {
+          EXPECT_LE(c->Left() + c->Width(), d->FForm->ClientWidth()) << c->Caption() << language;
+          EXPECT_LE(c->Bottom(), d->FForm->ClientHeight()) << c->Caption() << language;
+        }
+
+      auto* box = static_cast<QComboBox*>(d->FStyleBox->NativeWidget());
+      box->showPopup();
+      const QFontMetrics metrics(box->font());
+      for (int i = 0; i < d->FStyleBox->Count(); ++i) {
+        const std::string shown = Translate(d->FStyleBox->Items(i));
+        const int need = d->FBellGlyph->Width() + 4 + metrics.horizontalAdvance(QString::fromStdString(shown));
+        EXPECT_LE(need, box->view()->viewport()->width()) << shown << language;
       }
+      box->hidePopup();
+    });
   }
+}
+
+// A name too long for the closed style box ends in "..." within the room,
+// and a letter of several bytes is never split.
+TEST(FittedText, ShortensWhatDoesNotFitByWholeCharacters) {
+  UsePrivateHome();
+  TBitmap bitmap(10, 10);
+  TCanvas canvas(&bitmap);
+  canvas.Font = TFont{"Arial", 8};
+  const std::string german = "Schiffsglasen - Britische Marine";
+  const int whole = canvas.TextWidth(german);
+  EXPECT_EQ(FittedText(canvas, german, whole), german);
+  const std::string shortened = FittedText(canvas, german, whole - 1);
+  EXPECT_EQ(shortened.substr(shortened.size() - 3), "...");
+  EXPECT_LE(canvas.TextWidth(shortened), whole - 1);
+  EXPECT_EQ(german.rfind(shortened.substr(0, shortened.size() - 3), 0), 0u);
+  EXPECT_EQ(FittedText(canvas, "Schiffsglasen - Standard", canvas.TextWidth("Schiffsglasen - Sta...")),
+            "Schiffsglasen - Sta...");
+  EXPECT_EQ(FittedText(canvas, "Gr\xC3\xB6\xC3\x9F" "e", canvas.TextWidth("Gr\xC3\xB6...")), "Gr\xC3\xB6...");
+  EXPECT_EQ(FittedText(canvas, "Standard - A", canvas.TextWidth("Standard...")), "Standard...")
+      << "no space before the dots";
+  EXPECT_EQ(FittedText(canvas, german, 1), "...");
 }
 
 TEST_F(DialogTest, ListsAreFilledSortedWithoutRegardToCase) {

@@ -2,6 +2,9 @@
 # the end-to-end checks' shared steps.
 source "$(dirname "${BASH_SOURCE[0]}")/../e2e/lib.sh"
 
+# The dialog's title in the language in use.
+DIALOG_TITLE=${DIALOG_TITLE:-Tocsal Settings}
+
 # Opens "&Settings..." from the clock's menu and gives the dialog the
 # keyboard; its window id is in DIALOG. The pointer is parked where no
 # control can show a hover.
@@ -13,7 +16,7 @@ open_settings() {
   xdotool key s
   DIALOG=""
   for i in $(seq 100); do
-    DIALOG=$(xdotool search --onlyvisible --name "^Tocsal Settings$" 2>/dev/null | head -n 1 || true)
+    DIALOG=$(xdotool search --onlyvisible --name "^$DIALOG_TITLE\$" 2>/dev/null | head -n 1 || true)
     [ -n "$DIALOG" ] && break
     sleep 0.1
   done
@@ -25,9 +28,13 @@ open_settings() {
 
 # Closes the dialog with Escape and waits until it is gone.
 close_settings() {
+  local i
   xdotool key Escape
-  wait_for sh -c '[ -z "$(xdotool search --onlyvisible --name "^Tocsal Settings$" 2>/dev/null)" ]' ||
-    fail "Escape left the dialog open"
+  for i in $(seq 100); do
+    [ -z "$(xdotool search --onlyvisible --name "^$DIALOG_TITLE\$" 2>/dev/null || true)" ] && return 0
+    sleep 0.1
+  done
+  fail "Escape left the dialog open"
 }
 
 # Presses keys one at a time, with time for the program to answer each.
