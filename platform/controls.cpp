@@ -201,9 +201,8 @@ class TCustomItemList::ItemCanvas final : public TCanvas {
 namespace {
 
 // Hands every item's painting to the owner's draw handler, at the owner's
-// fixed item height.
-// With frameFocus the item that has the focus is framed after the owner has
-// drawn it, as a list box frames its focused item.
+// fixed item height. With frameFocus the item that has the focus is framed
+// after the owner has drawn it, as a list box frames its focused item.
 class ItemDelegate final : public QStyledItemDelegate {
  public:
   ItemDelegate(TCustomItemList* owner, QObject* parent, bool frameFocus)
@@ -480,8 +479,8 @@ class ScrollBarWidget final : public QScrollBar {
   ScrollBarWidget() : QScrollBar(Qt::Horizontal) { setFocusPolicy(Qt::StrongFocus); }
 
  protected:
-  // Up and Page Up make the value larger, as on a slider; the toolkit's own
-  // mapping turns them round for scroll bars.
+  // As on a slider: Right, Up and Page Up make the value larger. The
+  // toolkit's scroll bar turns the keys round (there Left makes it larger).
   void keyPressEvent(QKeyEvent* e) override {
     SliderAction action = SliderNoAction;
     switch (e->key()) {
