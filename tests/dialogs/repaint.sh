@@ -2,7 +2,6 @@
 # The two lists of the real settings dialog, as the screen shows them, after a
 # style change and after Defaults equal those of a freshly opened dialog.
 source "$(dirname "$0")/screenlib.sh"
-need compare
 start_xvfb
 clear_of_quarter_hours
 start_program
@@ -20,7 +19,8 @@ differ=$(lists_differ "$W/changed.png" "$W/fresh.png")
 
 # The ships' bells show in the fresh picture, so Defaults (back to
 # "Normal") has something to take away.
-keys alt+d y
+keys alt+d
+answer_restore_question
 dialog_shot "$W/defaults.png"
 close_settings
 open_settings   # the focus comes back to "&Defaults"

@@ -9,6 +9,7 @@ DIALOG_TITLE=${DIALOG_TITLE:-Tocsal Settings}
 # keyboard; its window id is in DIALOG. The pointer is parked where no
 # control can show a hover.
 open_settings() {
+  need compare convert
   local i
   eval "$(xdotool getwindowgeometry --shell "$WIN")"
   xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) click 3
@@ -29,6 +30,7 @@ open_settings() {
 # Closes the dialog with Escape and waits until it is gone.
 close_settings() {
   local i
+  xdotool windowfocus --sync "$DIALOG"
   xdotool key Escape
   for i in $(seq 100); do
     [ -z "$(xdotool search --onlyvisible --name "^$DIALOG_TITLE\$" 2>/dev/null || true)" ] && return 0
@@ -46,10 +48,37 @@ keys() {
   done
 }
 
-# Saves the dialog window's pixels as they are on the screen to $1.
+# Saves the dialog window's pixels as they are on the screen to $1, once two
+# pictures a moment apart agree, so that a slow repaint is not caught halfway.
 dialog_shot() {
-  sleep 0.5
+  local i
   import -window "$DIALOG" "$1" 2>/dev/null || fail "no picture of the dialog"
+  for i in $(seq 20); do
+    sleep 0.3
+    import -window "$DIALOG" "$W/next.png" 2>/dev/null || fail "no picture of the dialog"
+    [ "$(compare -metric AE "$1" "$W/next.png" null: 2>&1 || true)" = 0 ] && return 0
+    mv "$W/next.png" "$1"
+  done
+  fail "the dialog did not come to rest"
+}
+
+# Answers the restore question with Yes once its box is up, and waits until
+# it is gone.
+answer_restore_question() {
+  local i box=""
+  for i in $(seq 100); do
+    box=$(xdotool search --onlyvisible --name "^Warning\$" 2>/dev/null | head -n 1 || true)
+    [ -n "$box" ] && break
+    sleep 0.1
+  done
+  [ -n "$box" ] || fail "no restore question"
+  xdotool windowfocus --sync "$box"
+  xdotool key y
+  for i in $(seq 100); do
+    [ -z "$(xdotool search --onlyvisible --name "^Warning\$" 2>/dev/null || true)" ] && return 0
+    sleep 0.1
+  done
+  fail "Yes left the restore question open"
 }
 
 # Waits, when a quarter hour is less than 30 s away, until its chime has
