@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <iterator>
 #include <utility>
@@ -21,7 +22,22 @@ constexpr int kBlockFrames = 64;  // the synthesizer's own block
 constexpr int kPeriodFrames = 512;
 constexpr int kPeriods = 8;
 
-void DropFluidLog(int, const char*, void*) {}
+// FluidSynth's own errors and warnings go to standard error with our name;
+// its information and debugging texts are dropped.
+void PassFluidLog(int level, const char* message, void*) {
+  if (level > FLUID_WARN || !message) return;
+  std::fprintf(stderr, "tocsal: FluidSynth %s: %s\n", level == FLUID_WARN ? "warning" : "error", message);
+}
+
+// One line on standard error, once a run for each kind of trouble: chimes
+// that fail without a word leave the user guessing (there is no log file).
+void SayOnce(bool& said, const std::string& text) {
+  if (said) return;
+  said = true;
+  std::fprintf(stderr, "tocsal: %s\n", text.c_str());
+}
+bool saidNoSoundFont = false;
+bool saidNoAudio = false;
 
 // The rendering thread must not outlive the process's own teardown.
 TSynthesizer* stoppedAtExit = nullptr;
@@ -29,7 +45,7 @@ TSynthesizer* stoppedAtExit = nullptr;
 }  // namespace
 
 void TSynthesizer::MakeSettings() {
-  for (int level = FLUID_PANIC; level <= FLUID_DBG; ++level) Fluid().fluid_set_log_function(level, DropFluidLog, nullptr);
+  for (int level = FLUID_PANIC; level <= FLUID_DBG; ++level) Fluid().fluid_set_log_function(level, PassFluidLog, nullptr);
   settings_ = Fluid().new_fluid_settings();
   if (!settings_) return;
   Fluid().fluid_settings_setint(settings_, "synth.dynamic-sample-loading", 1);
@@ -111,6 +127,11 @@ bool TSynthesizer::Load() {
   synth_ = Fluid().new_fluid_synth(settings_);
   if (!synth_ || !LoadSoundFont()) {
     // No soundfont could be loaded (or no memory for the synthesizer).
+    if (synth_) {
+      const std::string folder = soundFontFile_.empty() ? soundFontFolder_ : soundFontFile_;
+      SayOnce(saidNoSoundFont, "chimes are silent: no General MIDI soundfont could be loaded from " +
+                                   (folder.empty() ? std::string(kSystemSoundFontFolder) : folder));
+    }
     Release();
     return false;
   }
@@ -139,7 +160,9 @@ bool TSynthesizer::OpenStream() {
       if (driver_) break;
     }
     if (!driver_) {
-      // No audio output through any driver.
+      std::string tried;
+      for (const std::string& name : drivers) tried += (tried.empty() ? "" : ", ") + name;
+      SayOnce(saidNoAudio, "chimes are silent: no audio output could be opened (tried " + tried + ")");
       return false;
     }
     if (!exitHandlerSet_) {

@@ -91,8 +91,17 @@ void TForm1::BuildPopupMenu() {
 void TForm1::FormCreate(TObject*) {
   if (!Guard([&] {
         // The self-integrity check of the program's own file has no content yet.
+        // A later start brings this clock into view: whoever lost it finds
+        // it by starting the program again.
+        General()->FOnLaterStart = [](TObject*) {
+          Guard([] {
+            if (TSysMenu* menu = SysMenu()) menu->Restore();
+            Application()->BringToFront();
+          });
+        };
         if (General()->AlreadyRunning(ProductName)) {
-          // Another instance runs: end at once, showing and touching nothing.
+          // Another instance runs, asked to come into view: end at once,
+          // showing and touching nothing here.
           ::_exit(0);
         }
         Clock = new TTocsal(this, &criFiles);
