@@ -128,9 +128,12 @@ bool TSynthesizer::Load() {
   if (!synth_ || !LoadSoundFont()) {
     // No soundfont could be loaded (or no memory for the synthesizer).
     if (synth_) {
-      const std::string folder = soundFontFile_.empty() ? soundFontFolder_ : soundFontFile_;
-      SayOnce(saidNoSoundFont, "chimes are silent: no General MIDI soundfont could be loaded from " +
-                                   (folder.empty() ? std::string(kSystemSoundFontFolder) : folder));
+      std::string places = soundFontFile_.empty() ? soundFontFolder_ : soundFontFile_;
+      if (places.empty()) {
+        for (const std::string& folder : kSystemSoundFontFolders) places += (places.empty() ? "" : ", ") + folder;
+        if (!userSoundFont_.empty()) places = userSoundFont_ + ", " + places;
+      }
+      SayOnce(saidNoSoundFont, "chimes are silent: no General MIDI soundfont could be loaded from " + places);
     }
     Release();
     return false;
