@@ -47,6 +47,29 @@ std::vector<double> Onsets(const std::vector<double>& windows) {
   return found;
 }
 
+void PutLittle(std::string& out, std::uint32_t value, int bytes) {
+  for (int i = 0; i < bytes; ++i) out += char((value >> (8 * i)) & 0xFF);
+}
+
+void WriteWav(const std::string& path, const std::vector<std::int16_t>& audio) {
+  const std::uint32_t rate = std::uint32_t(MidiDeviceSampleRate());
+  const std::uint32_t size = std::uint32_t(audio.size() * 2);
+  std::string out = "RIFF";
+  PutLittle(out, 36 + size, 4);
+  out += "WAVEfmt ";
+  PutLittle(out, 16, 4);
+  PutLittle(out, 1, 2);
+  PutLittle(out, 2, 2);
+  PutLittle(out, rate, 4);
+  PutLittle(out, rate * 4, 4);
+  PutLittle(out, 4, 2);
+  PutLittle(out, 16, 2);
+  out += "data";
+  PutLittle(out, size, 4);
+  for (std::int16_t sample : audio) PutLittle(out, std::uint16_t(sample), 2);
+  WriteFile(path, out);
+}
+
 }  // namespace
 
 std::string TPartSound::SetName() const {
@@ -55,7 +78,7 @@ std::string TPartSound::SetName() const {
   return name;
 }
 
-bool MeasurePart(const std::string& path, TPartSound& sound) {
+bool MeasurePart(const std::string& path, TPartSound& sound, const std::string& wav) {
   sound = TPartSound();
   sound.Name = std::filesystem::path(path).filename().string();
   TMidiReader midi;
@@ -79,6 +102,7 @@ bool MeasurePart(const std::string& path, TPartSound& sound) {
   }
   player.Stop();
   if (endMs < 0) return false;
+  if (!wav.empty()) WriteWav(wav, audio);
 
   const std::size_t rate = std::size_t(MidiDeviceSampleRate());
   const std::size_t frames = audio.size() / 2;
@@ -113,7 +137,7 @@ bool MeasurePart(const std::string& path, TPartSound& sound) {
   return true;
 }
 
-std::vector<TPartSound> MeasureFolder(const std::string& folder) {
+std::vector<TPartSound> MeasureFolder(const std::string& folder, const std::string& wavFolder) {
   std::vector<std::string> files;
   for (const auto& entry : std::filesystem::directory_iterator(folder))
     if (entry.path().extension() == ".mid") files.push_back(entry.path().string());
@@ -121,7 +145,9 @@ std::vector<TPartSound> MeasureFolder(const std::string& folder) {
   std::vector<TPartSound> parts;
   for (const std::string& file : files) {
     TPartSound sound;
-    if (!MeasurePart(file, sound)) sound.PeakDb = sound.LoudestDb = -120;
+    const std::string wav =
+        wavFolder.empty() ? std::string() : wavFolder + "/" + std::filesystem::path(file).stem().string() + ".wav";
+    if (!MeasurePart(file, sound, wav)) sound.PeakDb = sound.LoudestDb = -120;
     parts.push_back(sound);
   }
   return parts;

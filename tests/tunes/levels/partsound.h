@@ -26,10 +26,12 @@ struct TPartSound {
 // its stream after the end (MidiDeviceIdleCloseMs), so the last strike is
 // heard ringing on as it does after the last stroke of a chime. The device
 // must render into memory; false when the file does not play.
-bool MeasurePart(const std::string& path, TPartSound& sound);
+// When wav is not empty, the render is written there (16-bit stereo WAV).
+bool MeasurePart(const std::string& path, TPartSound& sound, const std::string& wav = {});
 
-// Every ".mid" of the folder, by name.
-std::vector<TPartSound> MeasureFolder(const std::string& folder);
+// Every ".mid" of the folder, by name; with wavFolder, each render is kept
+// there as "<part>.wav".
+std::vector<TPartSound> MeasureFolder(const std::string& folder, const std::string& wavFolder = {});
 
 // The levels of the parts of one chime set (a set is listed by its chimes
 // part; a set without one is never heard and left out).

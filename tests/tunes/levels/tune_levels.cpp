@@ -1,11 +1,13 @@
-// tune_levels <folder of parts> <soundfont.sf2>...: renders every chime part
+// tune_levels [--wav <folder>] <folder of parts> <soundfont.sf2>...: renders every chime part
 // through the clock's MIDI device with each soundfont and prints, as
 // Markdown tables, per part its peak, the level of its loudest 400 ms, its
 // length, how long it rings above -50 dBFS, its leading silence, the level
 // left at its end and the strikes heard; then the spread of each set and
-// the band all sets lie in.
+// the band all sets lie in. With --wav the renders are kept as
+// <folder>/<soundfont name>/<part>.wav.
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -53,15 +55,26 @@ void Table(const std::string& font, const std::vector<TPartSound>& parts) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  std::string wavFolder;
+  if (argc > 2 && std::string(argv[1]) == "--wav") {
+    wavFolder = argv[2];
+    argc -= 2;
+    argv += 2;
+  }
   if (argc < 3) {
-    std::fprintf(stderr, "usage: tune_levels <folder of parts> <soundfont.sf2>...\n");
+    std::fprintf(stderr, "usage: tune_levels [--wav <folder>] <folder of parts> <soundfont.sf2>...\n");
     return 2;
   }
   Application()->Initialize("offscreen");
   MidiDeviceRenderToMemory(true);
   for (int i = 2; i < argc; ++i) {
     MidiDeviceSetSoundFontFile(argv[i]);
-    Table(argv[i], MeasureFolder(argv[1]));
+    std::string wavs;
+    if (!wavFolder.empty()) {
+      wavs = wavFolder + "/" + std::filesystem::path(argv[i]).stem().string();
+      std::filesystem::create_directories(wavs);
+    }
+    Table(argv[i], MeasureFolder(argv[1], wavs));
   }
   MidiDeviceShutdown();
   return 0;
