@@ -89,13 +89,13 @@ TEST(TuneCompiler, DampOffHoldsTheSustainPedalThroughThePart) {
 
 TEST(TuneCompiler, DampInSecondsCapsTheRingAndLevelScalesTheStrikes) {
   // 120 ticks a second at tempo 60: a 1.5 s damp is 180 ticks, cut short by
-  // a new strike of the key and by the part's end; 6 dB louder is velocity
-  // times 10^(6/40), -20 dB times 10^(-20/40).
+  // a new strike of the key and by the part's end; 1.5 dB louder is velocity
+  // times 10^(1.5/40), -20 dB times 10^(-20/40).
   const TScore score = Compile(
-      "damp 1.5s\n[intro]\nlevel 6dB\nb: mf C4 e C4 q E4 w G4 h r\n"
+      "damp 1.5s\n[intro]\nlevel 1.5dB\nb: mf C4 e C4 q E4 w G4 h r\n"
       "[chimes]\nlevel -20dB\nb: mf C4\nring 0.25s\n");
   ExpectNotes(score.Parts[0].Voices[0],
-              {{0, 120, 60, 113}, {120, 180, 60, 113}, {180, 180, 64, 113}, {300, 180, 67, 113}});
+              {{0, 120, 60, 87}, {120, 180, 60, 87}, {180, 180, 64, 87}, {300, 180, 67, 87}});
   EXPECT_FALSE(score.Parts[0].Voices[0].Pedal);
   ExpectNotes(score.Parts[1].Voices[0], {{0, 150, 60, 25}});
   EXPECT_EQ(score.Parts[1].End, 150) << "the part's end damps the note first";
@@ -192,6 +192,7 @@ TEST(TuneCompiler, FaultsNameTheirLine) {
       {"damp neither on, off nor seconds", "damp loose\n", 1, "damp 'loose': on, off or seconds"},
       {"damp after the notes", "[chimes]\nb: C4\ndamp off\n", 3, "damp must come before the first voice line"},
       {"level without dB", "level 3\n", 1, "level '3': -20dB to 20dB"},
+      {"level with two decimals", "level 1.25dB\n", 1, "level '1.25dB'"},
       {"level out of range", "[chimes]\nlevel -30dB\n", 2, "level '-30dB'"},
   };
   for (const TCase& c : cases) {

@@ -262,11 +262,23 @@ bool TScoreParser::ParseSetting(std::string_view keyword, const std::vector<std:
     FScore->TicksPerQuarter = uint16_t(ticks);
   } else if (keyword == "level") {
     if (FPart != nullptr && !FPart->Voices.empty()) return Fail("level must come before the first voice line of the part");
-    int db = 0;
-    if (value.size() < 3 || value.substr(value.size() - 2) != "dB" || !ParseInt(value.substr(value[0] == '+', value.size() - 2 - (value[0] == '+')), db) ||
-        db < -20 || db > 20)
-      return Fail("level '" + valueText + "': -20dB to 20dB, like -3dB");
-    settings.LevelDb = db;
+    // Decibels with at most one decimal: "-3dB", "2.5dB".
+    std::string_view number = value;
+    const bool negative = !number.empty() && number.front() == '-';
+    if (!number.empty() && (number.front() == '-' || number.front() == '+')) number.remove_prefix(1);
+    int whole = 0;
+    int tenth = 0;
+    bool valid = number.size() > 2 && number.substr(number.size() - 2) == "dB";
+    if (valid) {
+      number.remove_suffix(2);
+      const size_t point = number.find('.');
+      valid = ParseInt(number.substr(0, point), whole) && whole >= 0 &&
+              (point == std::string_view::npos ||
+               (number.size() == point + 2 && ParseInt(number.substr(point + 1), tenth) && tenth >= 0));
+    }
+    const int tenths = (whole * 10 + tenth) * (negative ? -1 : 1);
+    if (!valid || tenths < -200 || tenths > 200) return Fail("level '" + valueText + "': -20dB to 20dB, like -3dB or 1.5dB");
+    settings.LevelTenths = tenths;
   } else if (keyword == "damp") {
     if (FPart != nullptr && !FPart->Voices.empty()) return Fail("damp must come before the first voice line of the part");
     if (value == "on") {
@@ -396,7 +408,7 @@ bool TScoreParser::ParseStrike(std::string_view token, TStrike& strike) {
 bool TScoreParser::StrikeNotes(const std::vector<TStrike>& strikes, TVoice& voice, TVoiceState& state) {
   for (const TStrike& strike : strikes) {
     const int written = std::min(127, state.Velocity + (strike.Accent ? AccentBoost : 0));
-    const int velocity = std::clamp(int(std::lround(written * std::pow(10.0, FPartSettings.LevelDb / 40.0))), 1, 127);
+    const int velocity = std::clamp(int(std::lround(written * std::pow(10.0, FPartSettings.LevelTenths / 400.0))), 1, 127);
     // A let-ring note learns its length when the part ends.
     // Under the pedal a note keeps its written length.
     const int32_t damp = FPartSettings.DampMillis;

@@ -20,7 +20,8 @@
 //                       that the bells die away inside the part (the next part
 //                       cuts the sound off)
 //   level -3dB          every strike of the part (or the file) softer or louder
-//                       by that much, -20dB..20dB: the velocities are scaled by
+//                       by that much, -20dB..20dB in tenths (1.5dB): the
+//                       velocities are scaled by
 //                       10^(dB/40), the General MIDI curve of velocity to level
 //   damp off            notes ring on as bells do: the sustain pedal is held
 //                       through the part and never lifted, so each note rings
@@ -89,7 +90,7 @@ class TScoreParser {
     // key is struck again or the part ends (DampNever), or at most so many
     // milliseconds after its strike.
     int32_t DampMillis = -1;
-    int LevelDb = 0;
+    int LevelTenths = 0;  // level in tenths of a decibel
   };
   static constexpr int32_t DampWritten = -1;
   static constexpr int32_t DampNever = -2;
