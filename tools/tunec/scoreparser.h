@@ -21,8 +21,8 @@
 //                       cuts the sound off)
 //   level -3dB          every strike of the part (or the file) softer or louder
 //                       by that much, -20dB..20dB in tenths (1.5dB): the
-//                       velocities are scaled by
-//                       10^(dB/40), the General MIDI curve of velocity to level
+//                       velocities are scaled by 10^(dB/40), the General MIDI
+//                       curve of velocity to level
 //   damp off            notes ring on as bells do: the sustain pedal is held
 //                       through the part and never lifted, so each note rings
 //                       until its key is struck again, the last ones on past
