@@ -1,6 +1,7 @@
 #include "platform/synthesizer.h"
 
 #include <malloc.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cmath>
@@ -49,6 +50,9 @@ void TSynthesizer::MakeSettings() {
   if (!settings_) return;
   Fluid().fluid_settings_setint(settings_, "synth.dynamic-sample-loading", 1);
   Fluid().fluid_settings_setnum(settings_, "synth.sample-rate", kSampleRate);
+  // The chime parts are scored for this gain (FluidSynth's own is 0.2): their
+  // loudest peaks lie near -6 dBFS with the General MIDI soundfonts.
+  Fluid().fluid_settings_setnum(settings_, "synth.gain", 0.7);
   Fluid().fluid_settings_setstr(settings_, "player.timing-source", "sample");
   // The device resets the synthesizer itself when a sequence closes; a reset
   // from a finished player could hit the next sequence's first notes.
@@ -61,11 +65,61 @@ void TSynthesizer::MakeSettings() {
   Fluid().fluid_settings_setstr(settings_, "audio.file.name", "/dev/null");
 }
 
-bool TSynthesizer::LoadSoundFont() {
-  for (const std::string& name : SoundFontCandidates(soundFontFolder_, soundFontFile_)) {
-    if (Fluid().fluid_is_soundfont(name.c_str()) && Fluid().fluid_synth_sfload(synth_, name.c_str(), 1) != FLUID_FAILED)
-      return true;
+TSynthesizer::TFileIdentity TSynthesizer::IdentityOf(const std::string& name) {
+  TFileIdentity identity;
+  identity.name = name;
+  struct stat st {};
+  if (::stat(name.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return identity;
+  identity.device = std::uint64_t(st.st_dev);
+  identity.inode = std::uint64_t(st.st_ino);
+  identity.size = std::int64_t(st.st_size);
+  identity.modified = std::int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  return identity;
+}
+
+// FluidSynth's own choice, as its settings give it (on Debian the
+// default-GM.sf3 link that the installed soundfont packages maintain).
+std::string TSynthesizer::ConfiguredSoundFont() const {
+  char* name = nullptr;
+  if (Fluid().fluid_settings_getstr_default(settings_, "synth.default-soundfont", &name) != FLUID_OK || !name) return {};
+  return name;
+}
+
+std::vector<std::string> TSynthesizer::SoundFonts() const {
+  if (!soundFontFile_.empty()) return {soundFontFile_};
+  TSoundFontPlaces places;
+  places.user = userSoundFont_;
+  if (soundFontFolder_.empty()) {
+    places.configured = ConfiguredSoundFont();
+    places.folders = kSystemSoundFontFolders;
+  } else {
+    places.folders = {soundFontFolder_};
   }
+  return SoundFontCandidates(places);
+}
+
+bool TSynthesizer::LoadSoundFont() {
+  tried_.clear();
+  loadedSoundFont_.clear();
+  for (const std::string& name : SoundFonts()) {
+    tried_.push_back(IdentityOf(name));
+    // Only a regular file: the synthesizer's own open would wait on a pipe.
+    if (tried_.back().size < 0) continue;
+    if (Fluid().fluid_is_soundfont(name.c_str()) && Fluid().fluid_synth_sfload(synth_, name.c_str(), 1) != FLUID_FAILED) {
+      loadedSoundFont_ = name;
+      return true;
+    }
+  }
+  tried_.clear();
+  return false;
+}
+
+bool TSynthesizer::SoundFontChanged() const {
+  if (!synth_) return false;
+  const std::vector<std::string> names = SoundFonts();
+  if (names.size() < tried_.size()) return true;
+  for (std::size_t i = 0; i < tried_.size(); ++i)
+    if (!(IdentityOf(names[i]) == tried_[i])) return true;
   return false;
 }
 
@@ -77,9 +131,12 @@ bool TSynthesizer::Load() {
   if (!synth_ || !LoadSoundFont()) {
     // No soundfont could be loaded (or no memory for the synthesizer).
     if (synth_) {
-      const std::string folder = soundFontFile_.empty() ? soundFontFolder_ : soundFontFile_;
-      SayOnce(saidNoSoundFont, "chimes are silent: no General MIDI soundfont could be loaded from " +
-                                   (folder.empty() ? std::string(kSystemSoundFontFolder) : folder));
+      std::string places = soundFontFile_.empty() ? soundFontFolder_ : soundFontFile_;
+      if (places.empty()) {
+        for (const std::string& folder : kSystemSoundFontFolders) places += (places.empty() ? "" : ", ") + folder;
+        if (!userSoundFont_.empty()) places = userSoundFont_ + ", " + places;
+      }
+      SayOnce(saidNoSoundFont, "chimes are silent: no General MIDI soundfont could be loaded from " + places);
     }
     Release();
     return false;
@@ -88,11 +145,13 @@ bool TSynthesizer::Load() {
 }
 
 void TSynthesizer::Release() {
+  tried_.clear();
   if (synth_) Fluid().delete_fluid_synth(synth_);
   const bool freed = synth_ != nullptr;
   if (settings_) Fluid().delete_fluid_settings(settings_);
   synth_ = nullptr;
   settings_ = nullptr;
+  loadedSoundFont_.clear();
   // The samples were many small blocks: give the heap's free top back.
   if (freed) ::malloc_trim(0);
 }

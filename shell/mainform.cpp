@@ -24,7 +24,7 @@ TForm1* Form1 = nullptr;
 namespace {
 
 const char* const ProductName = "Tocsal";
-const char* const VersionText = "2.00.290";
+const char* const VersionText = TOCSAL_VERSION_TEXT;
 
 // A Desktop Entry string value: the escapes every string value needs.
 std::string EntryString(const std::string& text) {
