@@ -45,6 +45,8 @@ class TMidiDevice {
   void Shutdown() { FreeSynth(); }
   void SetSoundFontFolder(const std::string& folder);
   void SetSoundFontFile(const std::string& file);
+  void SetUserSoundFont(const std::string& file);
+  const std::string& LoadedSoundFont() const { return synth_.LoadedSoundFont(); }
   void SetAudioDrivers(const std::vector<std::string>& drivers);
   void RenderToMemory(bool on);
   void RenderMs(int ms);
@@ -306,6 +308,12 @@ void TMidiDevice::SetSoundFontFile(const std::string& file) {
   synth_.SetSoundFontFile(file);
 }
 
+void TMidiDevice::SetUserSoundFont(const std::string& file) {
+  if (file == synth_.UserSoundFont()) return;
+  FreeSynth();
+  synth_.SetUserSoundFont(file);
+}
+
 void TMidiDevice::SetAudioDrivers(const std::vector<std::string>& drivers) {
   DropSequence();
   CloseStream();
@@ -354,6 +362,10 @@ bool MidiDeviceSynthLoaded() { return Device().SynthLoaded(); }
 void MidiDeviceShutdown() { Guard([] { Device().Shutdown(); }); }
 void MidiDeviceSetSoundFontFolder(const std::string& folder) { Guard([&] { Device().SetSoundFontFolder(folder); }); }
 void MidiDeviceSetSoundFontFile(const std::string& file) { Guard([&] { Device().SetSoundFontFile(file); }); }
+void MidiDeviceSetUserSoundFont(const std::string& file) { Guard([&] { Device().SetUserSoundFont(file); }); }
+std::string MidiDeviceLoadedSoundFont() {
+  return GuardValue(std::string(), [] { return Device().LoadedSoundFont(); });
+}
 void MidiDeviceSetAudioDrivers(const std::vector<std::string>& drivers) {
   Guard([&] { Device().SetAudioDrivers(drivers); });
 }

@@ -45,6 +45,11 @@ class TSynthesizer {
 
   void SetSoundFontFolder(const std::string& folder) { soundFontFolder_ = folder; }
   void SetSoundFontFile(const std::string& file) { soundFontFile_ = file; }
+  // The settings' choice, tried before the system's soundfonts.
+  void SetUserSoundFont(const std::string& file) { userSoundFont_ = file; }
+  const std::string& UserSoundFont() const { return userSoundFont_; }
+  // The soundfont loaded, empty while none is.
+  const std::string& LoadedSoundFont() const { return loadedSoundFont_; }
   // An empty list restores pipewire, pulseaudio, alsa.
   void SetAudioDrivers(const std::vector<std::string>& drivers);
 
@@ -60,6 +65,8 @@ class TSynthesizer {
 
  private:
   void MakeSettings();
+  std::string ConfiguredSoundFont() const;
+  std::vector<std::string> SoundFonts() const;
   bool LoadSoundFont();
   void StopAtExit();
 
@@ -80,6 +87,8 @@ class TSynthesizer {
 
   std::string soundFontFolder_;
   std::string soundFontFile_;
+  std::string userSoundFont_;
+  std::string loadedSoundFont_;
   std::vector<std::string> audioDrivers_;
   // The candidates tried up to and including the one that loaded.
   std::vector<TFileIdentity> tried_;

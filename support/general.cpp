@@ -15,6 +15,7 @@
 #include "platform/files.h"
 #include "platform/form.h"
 #include "platform/guard.h"
+#include "platform/instancechannel.h"
 #include "platform/menu.h"
 #include "platform/msgbox.h"
 #include "platform/streams.h"
@@ -137,6 +138,7 @@ void TGeneral::FatalOutOfMemory() {
 
 bool TGeneral::AlreadyRunning(const std::string& name) {
   bool result = true;
+  std::string lockName;
   // Why the start cannot go on when no other instance is the reason.
   std::string refusal;
   Guard([&] {
@@ -150,7 +152,7 @@ bool TGeneral::AlreadyRunning(const std::string& name) {
     // name would land in whatever folder the program was started from.
     std::string folder = DataPath("System\\Critical\\Active\\");
     if (folder.empty()) return;
-    std::string lockName = folder + paths.StripExtension(FName);
+    lockName = folder + paths.StripExtension(FName);
     // Exclusive, so that a lock file that another instance holds is
     // neither truncated nor rewritten: this open fails instead.
     const bool written = Guard([&] {
@@ -175,6 +177,21 @@ bool TGeneral::AlreadyRunning(const std::string& name) {
     std::fprintf(stderr, "tocsal: %s\n", refusal.c_str());
     std::_Exit(1);
   }
+  Guard([&] {
+    if (lockName.empty()) return;
+    // The instance that holds the lock hears later starts, and a later
+    // start asks it to come into view before it ends.
+    if (!result) {
+      ListenForLaterStarts(lockName, [] {
+        if (instance && instance->FOnLaterStart) {
+          TNotifyEvent event = instance->FOnLaterStart;
+          event(instance.get());
+        }
+      });
+    } else {
+      AskRunningInstanceToShow(lockName);
+    }
+  });
   return result;
 }
 

@@ -26,8 +26,12 @@ class TGeneral : public TObject {
   // Without a home folder, or when the lock's path is no regular file that
   // can be locked (a link, a pipe, a folder, a path through a file), there
   // is no second instance to defer to: one line on standard error, and the
-  // process ends with status 1.
+  // process ends with status 1. The holder hears later starts
+  // (FOnLaterStart); a later start asks the holder to come into view before
+  // it answers true.
   bool AlreadyRunning(const std::string& name);
+  // Another start of the program by this user found this one running.
+  TNotifyEvent FOnLaterStart;
 
   std::string FilledText(int count, char character);
   // Replaces every occurrence of search, left to right; inserted text is

@@ -106,7 +106,8 @@ class SettingsTest : public ::testing::Test {
   Applied State() {
     return Applied{Clock->FSize,          Clock->FMute,       Clock->FQuarter,    Clock->FEnhancedHands,
                    Clock->FAllowDrag,     Clock->IsOnTop(),   Clock->FChimeName,  Clock->FDialName,
-                   Clock->FStyleName,     Clock->SystemTray(), Application()->Iconic(), form->Visible()};
+                   Clock->FStyleName,     Clock->SystemTray(), Application()->Iconic(),
+                   form->Visible() && !form->Minimized()};
   }
   TForm1* form = nullptr;
   std::string file;
