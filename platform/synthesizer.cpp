@@ -128,9 +128,13 @@ bool TSynthesizer::Load() {
   if (!synth_ || !LoadSoundFont()) {
     // No soundfont could be loaded (or no memory for the synthesizer).
     if (synth_) {
-      const std::string folder = soundFontFile_.empty() ? soundFontFolder_ : soundFontFile_;
-      SayOnce(saidNoSoundFont, "chimes are silent: no General MIDI soundfont could be loaded from " +
-                                   (folder.empty() ? std::string(kSystemSoundFontFolder) : folder));
+      std::string places = soundFontFile_.empty() ? soundFontFolder_ : soundFontFile_;
+      if (places.empty()) {
+        places = userSoundFont_.empty() ? "" : "the settings' " + userSoundFont_ + ", ";
+        places += "FluidSynth's default";
+        for (const std::string& folder : kSystemSoundFontFolders) places += ", " + folder;
+      }
+      SayOnce(saidNoSoundFont, "chimes are silent: no General MIDI soundfont could be loaded from " + places);
     }
     Release();
     return false;
