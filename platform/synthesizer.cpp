@@ -50,6 +50,9 @@ void TSynthesizer::MakeSettings() {
   if (!settings_) return;
   Fluid().fluid_settings_setint(settings_, "synth.dynamic-sample-loading", 1);
   Fluid().fluid_settings_setnum(settings_, "synth.sample-rate", kSampleRate);
+  // The chime parts are scored for this gain (FluidSynth's own is 0.2): their
+  // loudest peaks lie near -6 dBFS with the General MIDI soundfonts.
+  Fluid().fluid_settings_setnum(settings_, "synth.gain", 0.7);
   Fluid().fluid_settings_setstr(settings_, "player.timing-source", "sample");
   // The device resets the synthesizer itself when a sequence closes; a reset
   // from a finished player could hit the next sequence's first notes.
