@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QWidget>
+#include <QTimer>
 #include <QWindow>
 #include <algorithm>
 #include <map>
@@ -281,7 +282,15 @@ bool TForm::Visible() const { return widget_->isVisible(); }
 
 void TForm::ShowMinimized() {
   if (widget_->isVisible()) {
-    iconify_ = TIconify::Asked;
+    // Just mapped for this, the window is reported normal once before the
+    // window manager iconifies it; that report is no restore by the user.
+    // It comes at once, so the wait for it ends after a second at most.
+    if (iconify_ == TIconify::WhenMapped) {
+      iconify_ = TIconify::Asked;
+      QTimer::singleShot(1000, widget_, [this] {
+        if (iconify_ == TIconify::Asked) iconify_ = TIconify::None;
+      });
+    }
     ownChange_ = true;
     widget_->setWindowState((widget_->windowState() & ~Qt::WindowActive) | Qt::WindowMinimized);
     ownChange_ = false;
