@@ -172,6 +172,9 @@ start_openbox() {
   openbox --sm-disable >"$W/openbox.log" 2>&1 &
   PIDS+=($!)
   wait_for sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"' || fail "openbox did not start"
+  # It announces itself before it has finished starting; a window mapped
+  # in between can stay unmanaged.
+  sleep 1
 }
 
 # The clock window as the window manager knows it (the program's window
