@@ -1,5 +1,6 @@
 // Drawing the face and hands into FBuffer.
 #include <cmath>
+#include <cstring>
 
 #include "clock/intmath.h"
 #include "clock/tocsal.h"
@@ -61,32 +62,55 @@ void TTocsal::Render(int w, int h, bool paint) {
   Guard([&] {
     w = IntMax(w, 1);
     h = IntMax(h, 1);
+    faceKept_ = false;
     FBuffer->SetSize(w, h);
     FCentreX = FFace->Width() / 2;
     FCentreY = FFace->Height() / 2;
-    TCanvas& canvas = FBuffer->Canvas();
-    canvas.Brush.Color = FWindow->Color();
-    canvas.Brush.Style = bsSolid;
-    canvas.FillRect(TRect{0, 0, w, h});
-    canvas.StretchDraw(TRect{0, 0, w, h}, *FFace);
-
-    THandAngles angles = HandAngles();
-    FHands.Hands[0].Angle = angles.Hour;
-    FHands.Hands[1].Angle = angles.Minute;
-    FHands.Hands[2].Angle = angles.Second;
-
-    handsAreaKnown_ = false;
-    if (FHands.Defined) {
-      for (int i = 0; i < 3; ++i) {
-        const TClockHand& hand = FHands.Hands[i];
-        THandDrawing drawing{hand.Colour, hand.Length, hand.Tail, Clamp(hand.Width * FSize / 100, 0, 10),
-                             hand.Circle, hand.Angle, i < 2};
-        DrawHand(drawing);
-      }
-      DrawCap(FHands.CapColour);
+    {
+      TCanvas& canvas = FBuffer->Canvas();
+      TCanvas::Batch batch(canvas);
+      canvas.Brush.Color = FWindow->Color();
+      canvas.Brush.Style = bsSolid;
+      canvas.FillRect(TRect{0, 0, w, h});
+      canvas.StretchDraw(TRect{0, 0, w, h}, *FFace);
     }
+    keptFace_.Assign(*FBuffer);
+    faceKept_ = true;
+    DrawHands();
   });
   if (paint) Paint();
+}
+
+bool TTocsal::RenderHands(int w, int h) {
+  return GuardValue(false, [&] {
+    if (!faceKept_ || !handsAreaKnown_ || w != FBuffer->Width() || h != FBuffer->Height() ||
+        keptFace_.Width() != w || keptFace_.Height() != h)
+      return false;
+    const int left = IntMax(handsArea_.Left, 0);
+    const int right = IntMin(handsArea_.Right, w);
+    for (int y = IntMax(handsArea_.Top, 0); y < IntMin(handsArea_.Bottom, h); ++y)
+      if (right > left) std::memcpy(FBuffer->ScanLine(y) + 3 * left, keptFace_.ScanLine(y) + 3 * left, std::size_t(3 * (right - left)));
+    DrawHands();
+    return true;
+  });
+}
+
+void TTocsal::DrawHands() {
+  THandAngles angles = HandAngles();
+  FHands.Hands[0].Angle = angles.Hour;
+  FHands.Hands[1].Angle = angles.Minute;
+  FHands.Hands[2].Angle = angles.Second;
+
+  handsAreaKnown_ = false;
+  if (!FHands.Defined) return;
+  TCanvas::Batch batch(FBuffer->Canvas());
+  for (int i = 0; i < 3; ++i) {
+    const TClockHand& hand = FHands.Hands[i];
+    THandDrawing drawing{hand.Colour, hand.Length, hand.Tail, Clamp(hand.Width * FSize / 100, 0, 10),
+                         hand.Circle, hand.Angle, i < 2};
+    DrawHand(drawing);
+  }
+  DrawCap(FHands.CapColour);
 }
 
 THandAngles TTocsal::HandAngles() const {

@@ -8,6 +8,7 @@
 #include "platform/canvas.h"
 #include "platform/form.h"
 #include "platform/guard.h"
+#include "platform/ticks.h"
 #include "platform/winconst.h"
 #include "sound/playmidi.h"
 #include "support/datafolders.h"
@@ -15,6 +16,16 @@
 #include "tray/sysmenu.h"
 
 TTocsal* Clock = nullptr;
+
+namespace {
+
+// The tick of anything in motion.
+constexpr int FastInterval = 50;
+// The first seconds after the start-up tick fast: the window is shown and
+// placed, and the settings arrive.
+constexpr std::uint32_t StartSpanMs = 2000;
+
+}  // namespace
 
 TTocsal::TTocsal(TForm* window, TBitmap* carrier) {
   FStarting = true;
@@ -42,10 +53,10 @@ TTocsal::TTocsal(TForm* window, TBitmap* carrier) {
   FWindow->SetCaption("");
   FWindow->SetColor(clWhite);
 
-  FFace = new TBitmap(10, 10);
+  FFace = std::make_unique<TBitmap>(10, 10);
 
-  FPlayer = new TPlayMidi;
-  FBuffer = new TBitmap;
+  FPlayer = std::make_unique<TPlayMidi>();
+  FBuffer = std::make_unique<TBitmap>();
 
   FWindow->OnMouseDown = [this](TObject*, TMouseButton b, TShiftState s, int x, int y) { WindowMouseDown(b, s, x, y); };
   FWindow->OnMouseUp = [this](TObject*, TMouseButton b, TShiftState s, int x, int y) { WindowMouseUp(b, s, x, y); };
@@ -54,55 +65,47 @@ TTocsal::TTocsal(TForm* window, TBitmap* carrier) {
 
   FWindow->SetBounds(FWindow->Left(), FWindow->Top(), FFace->Width(), FFace->Height());
 
-  FBox = new TZipBox;
+  FBox = std::make_unique<TZipBox>();
   LoadItemBox(carrier);
 
   SetDefaults();
 
-  FTimer = new TFastTimer;
-  FTimer->SetInterval(50);
+  FTimer = std::make_unique<TFastTimer>();
+  FTimer->SetInterval(FastInterval);
   FTimer->SetOnTimer([this](TObject*) { TimerTick(); });
   FTimer->SetEnabled(true);
 }
 
+// The teardown after HideClock, in its order; Release is the only caller.
 TTocsal::~TTocsal() {
-  TFastTimer::Release(FTimer);
-  if (FWindow) {
-    FWindow->OnMouseDown = nullptr;
-    FWindow->OnMouseUp = nullptr;
-    FWindow->OnMouseMove = nullptr;
-    FWindow->OnPaint = nullptr;
-  }
-  if (FOwnsWindow) delete FWindow;
-  FWindow = nullptr;
-  delete FFace;
-  delete FBuffer;
-  delete FBox;
-  delete FPlayer;
+  Guard([&] {
+    TFastTimer* timer = FTimer.release();
+    TFastTimer::Release(timer);
+  });
+  Guard([&] {
+    if (FWindow) {
+      FWindow->OnMouseDown = nullptr;
+      FWindow->OnMouseUp = nullptr;
+      FWindow->OnMouseMove = nullptr;
+      FWindow->OnPaint = nullptr;
+    }
+    if (FOwnsWindow) delete FWindow;
+    FWindow = nullptr;
+  });
+  Guard([&] {
+    FFace.reset();
+    FBuffer.reset();
+  });
+  Guard([&] {
+    FBox.reset();
+    FPlayer.reset();
+  });
+  Guard([&] { Paths()->RemoveFile(FChimeFile); });
+  if (Clock == this) Clock = nullptr;
 }
 
 void TTocsal::Release() {
   Guard([&] { HideClock(); });
-  Guard([&] { TFastTimer::Release(FTimer); });
-  Guard([&] {
-    if (FWindow) FWindow->OnPaint = nullptr;
-    if (FOwnsWindow) delete FWindow;
-    if (FOwnsWindow) FWindow = nullptr;
-  });
-  Guard([&] {
-    delete FFace;
-    FFace = nullptr;
-    delete FBuffer;
-    FBuffer = nullptr;
-  });
-  Guard([&] {
-    delete FBox;
-    FBox = nullptr;
-    delete FPlayer;
-    FPlayer = nullptr;
-  });
-  Guard([&] { Paths()->RemoveFile(FChimeFile); });
-  if (Clock == this) Clock = nullptr;
   delete this;
 }
 
@@ -119,12 +122,22 @@ void TTocsal::SetDefaults() {
     FRedraw = true;
     SetStyle("");
   });
+  TickSoon();
+}
+
+void TTocsal::EndUpdate() {
+  --FUpdateLock;
+  if (FUpdateLock == 0) TickSoon();
 }
 
 void TTocsal::TimerTick() {
   ++tickDepth_;
   Guard([&] {
     if (FStarting) return;
+    if (!running_) {
+      running_ = true;
+      runningSince_ = GetTickCount();
+    }
     if (FUpdateLock == 0) {
       if (FRedraw) {
         Redraw();
@@ -134,7 +147,9 @@ void TTocsal::TimerTick() {
         // Only the hands moved: send the window just the area they cover.
         TRect before = handsArea_;
         bool known = handsAreaKnown_;
-        Render(FWindow->ClientWidth(), FWindow->ClientHeight(), false);
+        const int w = FWindow->ClientWidth();
+        const int h = FWindow->ClientHeight();
+        if (!RenderHands(w, h)) Render(w, h, false);
         if (known) PaintChanged(before);
         else Paint();
         KeepOnScreen();
@@ -145,7 +160,31 @@ void TTocsal::TimerTick() {
     ChimeTick();
     PrepareChime();
   });
+  Guard([&] { PaceTicks(); });
   --tickDepth_;
+}
+
+bool TTocsal::Moving() const {
+  return FStarting || !running_ || std::uint32_t(GetTickCount() - runningSince_) < StartSpanMs || FRedraw ||
+         FUpdateLock > 0 || FDragging || FPending != 0 || FChimeInfo.Running || IsPlaying();
+}
+
+void TTocsal::PaceTicks() {
+  if (!FTimer) return;
+  if (Moving()) {
+    FTimer->SetInterval(FastInterval);
+    return;
+  }
+  // The timer ticks when more than the interval has passed since this
+  // tick ended, counted in whole milliseconds: 1 to 3 ms past the second,
+  // so the seconds hand moves and a chime starts right on it.
+  FTimer->SetInterval(1000 - LocalTimeNow().Millisecond);
+}
+
+void TTocsal::TickSoon() {
+  Guard([&] {
+    if (FTimer && FTimer->Interval() > FastInterval) FTimer->SetInterval(FastInterval);
+  });
 }
 
 void TTocsal::PaintChanged(const TRect& before) {
@@ -169,7 +208,7 @@ void TTocsal::Paint() {
 
 TBitmap* TTocsal::Picture() {
   Redraw();
-  return FBuffer;
+  return FBuffer.get();
 }
 
 void TTocsal::ApplySize(int percent) {
@@ -212,6 +251,7 @@ void TTocsal::SetEnhancedHands(bool enhanced) {
   if (enhanced == FEnhancedHands) return;
   FEnhancedHands = enhanced;
   FRedraw = true;
+  TickSoon();
 }
 
 void TTocsal::SetSystemTray(bool on) {
@@ -270,6 +310,7 @@ void TTocsal::WindowMouseDown(TMouseButton, TShiftState, int x, int y) {
   FDragX = x;
   FDragY = y;
   FDragging = true;
+  TickSoon();
 }
 
 void TTocsal::WindowMouseUp(TMouseButton, TShiftState, int, int) { FDragging = false; }

@@ -10,9 +10,9 @@
 
 #include "clock/chimeinfo.h"
 #include "clock/handinfo.h"
+#include "platform/bitmap.h"
 #include "platform/types.h"
 
-class TBitmap;
 class TForm;
 class TFastTimer;
 class TPlayMidi;
@@ -32,12 +32,12 @@ class TTocsal : public TObject {
   // window may be null: the clock then makes and owns a window of its own.
   // carrier holds the item box. A failure here reaches the caller.
   TTocsal(TForm* window, TBitmap* carrier);
-  ~TTocsal() override;
   TTocsal(const TTocsal&) = delete;
   TTocsal& operator=(const TTocsal&) = delete;
 
-  // Teardown: hides the clock, stops the timer, frees the pictures, box and
-  // player, deletes the chime file, then frees the object.
+  // The one way to end a clock: hides it, stops the timer, frees the
+  // pictures, box and player, deletes the chime file, then frees the
+  // object.
   void Release();
 
   // Window and timer.
@@ -59,7 +59,8 @@ class TTocsal : public TObject {
   void ClampToScreen(int& left, int& top) const;
   void KeepOnScreen();
   void BeginUpdate() { ++FUpdateLock; }
-  void EndUpdate() { --FUpdateLock; }
+  // The end of the outermost lock shows what changed under it at once.
+  void EndUpdate();
   void SetDefaults();
   void HideClock();
   void WindowMouseDown(TMouseButton button, TShiftState shift, int x, int y);
@@ -118,11 +119,11 @@ class TTocsal : public TObject {
   int FUpdateLock = 0;
   std::string FDialName;
   std::string FChimeFile;
-  TZipBox* FBox = nullptr;
+  std::unique_ptr<TZipBox> FBox;
   bool FStartMinimised = false;
   int FSize = 100;
   std::string FChimeName = "Westminster";
-  TPlayMidi* FPlayer = nullptr;
+  std::unique_ptr<TPlayMidi> FPlayer;
   int FDragX = 0;
   int FDragY = 0;
   bool FKeepOnScreen = true;
@@ -135,18 +136,37 @@ class TTocsal : public TObject {
   int FLastMinute = -1;
   int FCentreX = 0;
   int FCentreY = 0;
-  TFastTimer* FTimer = nullptr;
+  std::unique_ptr<TFastTimer> FTimer;
+  // Owned (and freed) only when FOwnsWindow.
   TForm* FWindow = nullptr;
-  TBitmap* FBuffer = nullptr;
-  TBitmap* FFace = nullptr;
+  std::unique_ptr<TBitmap> FBuffer;
+  std::unique_ptr<TBitmap> FFace;
   TClockHandInfo FHands;
   TChimeStatusEvent FOnChimeStatus;
 
  private:
+  ~TTocsal() override;
+  // Ticks every 50 ms while anything moves, else on the next second.
+  void PaceTicks();
+  // Something changed outside a tick that must show or sound at once.
+  void TickSoon();
+  bool Moving() const;
+  // The seconds moved and nothing else: the old hands' box comes back from
+  // the kept face and the hands are drawn again over it. False when there
+  // is no kept face of that size (Render must draw whole).
+  bool RenderHands(int w, int h);
+  void DrawHands();
+
   // Where the last rendered hands lay, so a redraw repaints only what moved.
   TRect handsArea_;
   bool handsAreaKnown_ = false;
+  // FBuffer as the last whole Render left it before the hands.
+  TBitmap keptFace_;
+  bool faceKept_ = false;
   int tickDepth_ = 0;
+  // When the first tick after the start-up ran.
+  std::uint32_t runningSince_ = 0;
+  bool running_ = false;
   // When PrepareChime last tried, and whether that failed.
   std::uint32_t preparedAt_ = 0;
   bool prepareFailed_ = false;
