@@ -60,6 +60,7 @@ bool GetFileInfo(const std::string& path, TFileInfo& info) {
   if (path.empty() || ::stat(NativePath(path).c_str(), &st) != 0) return false;
   info.Directory = S_ISDIR(st.st_mode);
   info.ReadOnly = (st.st_mode & S_IWUSR) == 0;
+  info.Executable = (st.st_mode & S_IXUSR) != 0;
   info.Size = std::int64_t(st.st_size);
   info.LastWrite = st.st_mtime;
   return true;
@@ -71,6 +72,12 @@ bool SetFileReadOnly(const std::string& path, bool readOnly) {
   if (::stat(native.c_str(), &st) != 0) return false;
   mode_t mode = readOnly ? (st.st_mode & ~S_IWUSR) : (st.st_mode | S_IWUSR);
   return ::chmod(native.c_str(), mode & 07777) == 0;
+}
+
+bool SetFileLastWrite(const std::string& path, std::time_t when) {
+  if (path.empty()) return false;
+  const timespec times[2] = {{0, UTIME_OMIT}, {when, 0}};
+  return ::utimensat(AT_FDCWD, NativePath(path).c_str(), times, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
 bool DeleteFileAt(const std::string& path) {
