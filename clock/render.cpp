@@ -63,6 +63,9 @@ void TTocsal::Render(int w, int h, bool paint) {
     w = IntMax(w, 1);
     h = IntMax(h, 1);
     faceKept_ = false;
+    // The window is shown this picture whole: what it showed before is no
+    // measure for the next partial paint.
+    shownKnown_ = false;
     FBuffer->SetSize(w, h);
     FCentreX = FFace->Width() / 2;
     FCentreY = FFace->Height() / 2;

@@ -1,5 +1,7 @@
 #include "clock/tocsal.h"
 
+#include <cstring>
+
 #include "clock/fasttimer.h"
 #include "clock/intmath.h"
 #include "itembox/zipbox.h"
@@ -188,9 +190,41 @@ void TTocsal::TickSoon() {
 }
 
 void TTocsal::PaintChanged(const TRect& before) {
-  TRect area{IntMin(before.Left, handsArea_.Left), IntMin(before.Top, handsArea_.Top),
-             IntMax(before.Right, handsArea_.Right), IntMax(before.Bottom, handsArea_.Bottom)};
-  FWindow->InvalidateRect(area);
+  const int w = FBuffer->Width();
+  const int h = FBuffer->Height();
+  const int left = IntMax(IntMin(before.Left, handsArea_.Left), 0);
+  const int top = IntMax(IntMin(before.Top, handsArea_.Top), 0);
+  const int right = IntMin(IntMax(before.Right, handsArea_.Right), w);
+  const int bottom = IntMin(IntMax(before.Bottom, handsArea_.Bottom), h);
+  if (right <= left || bottom <= top) return;
+  if (!shownKnown_ || shown_.Width() != w || shown_.Height() != h) {
+    FWindow->InvalidateRect(TRect{left, top, right, bottom});
+    shown_.Assign(*FBuffer);
+    shownKnown_ = true;
+    return;
+  }
+  // Only the pixels that differ from what the window shows go to it, in
+  // bands of rows: a second's move changes a thin line or two, and the
+  // box around all hands is many times that (a picture of some tens of
+  // kilobytes a second that the display server must take in).
+  constexpr int BandRows = 8;
+  for (int bandTop = top; bandTop < bottom; bandTop += BandRows) {
+    const int bandBottom = IntMin(bandTop + BandRows, bottom);
+    int first = right, last = left - 1;
+    for (int y = bandTop; y < bandBottom; ++y) {
+      const std::uint8_t* now = FBuffer->ScanLine(y);
+      std::uint8_t* shown = shown_.ScanLine(y);
+      int x = left;
+      while (x < right && std::memcmp(now + 3 * x, shown + 3 * x, 3) == 0) ++x;
+      if (x == right) continue;
+      int end = right - 1;
+      while (end > x && std::memcmp(now + 3 * end, shown + 3 * end, 3) == 0) --end;
+      first = IntMin(first, x);
+      last = IntMax(last, end);
+      std::memcpy(shown + 3 * x, now + 3 * x, std::size_t(3 * (end - x + 1)));
+    }
+    if (last >= first) FWindow->InvalidateRect(TRect{first, bandTop, last + 1, bandBottom});
+  }
 }
 
 void TTocsal::Redraw() {

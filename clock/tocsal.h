@@ -163,6 +163,9 @@ class TTocsal : public TObject {
   // FBuffer as the last whole Render left it before the hands.
   TBitmap keptFace_;
   bool faceKept_ = false;
+  // What the window was last asked to show, where it is known.
+  TBitmap shown_;
+  bool shownKnown_ = false;
   int tickDepth_ = 0;
   // When the first tick after the start-up ran.
   std::uint32_t runningSince_ = 0;
