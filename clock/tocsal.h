@@ -109,43 +109,50 @@ class TTocsal : public TObject {
   int FindPart(const std::string& itemName) const;
   void FindParts(const std::string& setName, int& intro, int& chimes, int& dong) const;
 
+  // Read and written by the settings file, the settings dialog and the
+  // main form.
   bool FStarting = true;
-  std::string FLoadedPart;
-  int FPending = 0;
-  TPlayChimeInfo FChimeInfo;
   std::string FStyleName = "Normal";
-  std::array<int, 4> FSecondProbe{0, 0, 0, 0};
-  bool FRedraw = false;
-  int FUpdateLock = 0;
   std::string FDialName;
-  std::string FChimeFile;
-  std::unique_ptr<TZipBox> FBox;
   bool FStartMinimised = false;
   int FSize = 100;
   std::string FChimeName = "Westminster";
+  bool FAllowDrag = true;
+  bool FQuarter = false;
+  bool FMute = false;
+  bool FEnhancedHands = false;
+  // Owned (and freed) only when FOwnsWindow.
+  TForm* FWindow = nullptr;
+  TChimeStatusEvent FOnChimeStatus;
+
+  // The clock's own state, open to the tests and benchmarks that drive it.
+  std::string FLoadedPart;
+  int FPending = 0;
+  TPlayChimeInfo FChimeInfo;
+  std::array<int, 4> FSecondProbe{0, 0, 0, 0};
+  bool FRedraw = false;
+  std::string FChimeFile;
+  bool FDragging = false;
+  int FLastMinute = -1;
+  TClockHandInfo FHands;
+  // Owned.
+  std::unique_ptr<TZipBox> FBox;
   std::unique_ptr<TPlayMidi> FPlayer;
+  std::unique_ptr<TFastTimer> FTimer;
+  std::unique_ptr<TBitmap> FBuffer;
+  std::unique_ptr<TBitmap> FFace;
+
+ private:
+  ~TTocsal() override;
+
+  int FUpdateLock = 0;
   int FDragX = 0;
   int FDragY = 0;
   bool FKeepOnScreen = true;
   bool FOwnsWindow = false;
-  bool FAllowDrag = true;
-  bool FDragging = false;
-  bool FQuarter = false;
-  bool FMute = false;
-  bool FEnhancedHands = false;
-  int FLastMinute = -1;
   int FCentreX = 0;
   int FCentreY = 0;
-  std::unique_ptr<TFastTimer> FTimer;
-  // Owned (and freed) only when FOwnsWindow.
-  TForm* FWindow = nullptr;
-  std::unique_ptr<TBitmap> FBuffer;
-  std::unique_ptr<TBitmap> FFace;
-  TClockHandInfo FHands;
-  TChimeStatusEvent FOnChimeStatus;
 
- private:
-  ~TTocsal() override;
   // Ticks every 50 ms while anything moves, else on the next second.
   void PaceTicks();
   // Something changed outside a tick that must show or sound at once.
