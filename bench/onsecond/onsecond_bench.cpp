@@ -3,8 +3,8 @@
 // real clocks (offscreen; the chime renders into memory).
 //   bench_onsecond [seconds] [chimes]
 // Prints, in milliseconds after the wall-clock second: when the tick that
-// moved the hand began, and when it had drawn the new picture (min /
-// median / max over the seconds); then, for each chime, when its tick
+// moved the hand began, when it had drawn the new picture, and when the
+// window's paint copied it out (min / median / max over the seconds); then, for each chime, when its tick
 // started the chime part after the quarter's boundary (local time shifted
 // so that a quarter comes a few seconds after each round begins).
 #include <algorithm>
@@ -18,6 +18,7 @@
 #include "clock/tocsal.h"
 #include "platform/application.h"
 #include "platform/bitmap.h"
+#include "platform/form.h"
 #include "platform/mididevice.h"
 #include "platform/ticks.h"
 #include "resources/carrier.h"
@@ -74,8 +75,17 @@ int main(int argc, char** argv) {
     return 1;
   }
   TTocsal* clock = new TTocsal(nullptr, &carrier);
-  std::vector<double> began, drawn, onsets;
+  std::vector<double> began, drawn, painted, onsets;
   bool measuring = false;
+  bool awaitingPaint = false;
+  double movedSecond = 0;
+  TNotifyEvent paint = clock->FWindow->OnPaint;
+  clock->FWindow->OnPaint = [&](TObject* sender) {
+    paint(sender);
+    if (!awaitingPaint) return;
+    awaitingPaint = false;
+    painted.push_back(ShiftedMs() - movedSecond);
+  };
   clock->FTimer->SetOnTimer([&](TObject*) {
     const double start = ShiftedMs();
     const auto probe = clock->FSecondProbe;
@@ -85,6 +95,8 @@ int main(int argc, char** argv) {
       const double second = double((long long)start / 1000 * 1000);
       began.push_back(start - second);
       drawn.push_back(end - second);
+      movedSecond = second;
+      awaitingPaint = true;
     }
   });
   clock->FOnChimeStatus = [&](TObject*, int& value, bool failed) {
@@ -99,6 +111,7 @@ int main(int argc, char** argv) {
   const double now = RealMs();
   const double intoQuarter = std::fmod(now, 900000.0);
   shiftMs = intoQuarter < 60000 || intoQuarter > 900000 - (seconds + 10) * 1000.0 ? 120000 - intoQuarter : 0;
+  clock->FWindow->Show();
   clock->FStarting = false;
   Serve(3000);  // past the fast ticks of the start
   measuring = true;
@@ -106,6 +119,7 @@ int main(int argc, char** argv) {
   measuring = false;
   Report("seconds hand: tick began after the second", began);
   Report("seconds hand: new picture drawn after the second", drawn);
+  Report("seconds hand: window painted after the second", painted);
 
   // The chimes: each round puts a quarter 6 s ahead (the synthesizer loads
   // in the five seconds before).
