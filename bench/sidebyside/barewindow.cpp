@@ -68,6 +68,8 @@ int main(int argc, char** argv) {
       window.update();
     }
   };
+  // A single shot aimed at 2 ms past each coming second.
+  auto aim = [&] { timer.start(1002 - int(QDateTime::currentMSecsSinceEpoch() % 1000)); };
   std::atomic<bool> stop{false};
   std::thread ticker;
   if (tick > 0 && thread) {
@@ -84,10 +86,8 @@ int main(int argc, char** argv) {
     QObject::connect(&timer, &QTimer::timeout, &window, onTick);
     timer.start(tick);
   } else if (floor) {
-    // A single shot aimed at 2 ms past each coming second.
     timer.setSingleShot(true);
     timer.setTimerType(Qt::PreciseTimer);
-    auto aim = [&] { timer.start(1002 - int(QDateTime::currentMSecsSinceEpoch() % 1000)); };
     QObject::connect(&timer, &QTimer::timeout, &window, [&] {
       window.update();
       aim();
