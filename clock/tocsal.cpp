@@ -212,13 +212,18 @@ void TTocsal::PaintChanged(const TRect& before) {
     const int bandBottom = IntMin(bandTop + BandRows, bottom);
     int first = right, last = left - 1;
     for (int y = bandTop; y < bandBottom; ++y) {
-      const std::uint8_t* now = FBuffer->ScanLine(y);
-      std::uint8_t* shown = shown_.ScanLine(y);
-      int x = left;
-      while (x < right && std::memcmp(now + 3 * x, shown + 3 * x, 3) == 0) ++x;
-      if (x == right) continue;
-      int end = right - 1;
-      while (end > x && std::memcmp(now + 3 * end, shown + 3 * end, 3) == 0) --end;
+      const std::uint8_t* now = FBuffer->ScanLine(y) + 3 * left;
+      std::uint8_t* shown = shown_.ScanLine(y) + 3 * left;
+      const std::size_t bytes = std::size_t(3 * (right - left));
+      if (std::memcmp(now, shown, bytes) == 0) continue;
+      std::size_t from = 0;
+      while (now[from] == shown[from]) ++from;
+      std::size_t to = bytes - 1;
+      while (now[to] == shown[to]) --to;
+      const int x = left + int(from / 3);
+      const int end = left + int(to / 3);
+      now = FBuffer->ScanLine(y);
+      shown = shown_.ScanLine(y);
       first = IntMin(first, x);
       last = IntMax(last, end);
       std::memcpy(shown + 3 * x, now + 3 * x, std::size_t(3 * (end - x + 1)));
