@@ -162,14 +162,23 @@ class TTocsal : public TObject {
   // the kept face and the hands are drawn again over it. False when there
   // is no kept face of that size (Render must draw whole).
   bool RenderHands(int w, int h);
-  void DrawHands();
+  void SetHandAngles();
+  THandDrawing Drawing(int index) const;
+  void DrawLowerHands();
+  void DrawUpperHands();
 
   // Where the last rendered hands lay, so a redraw repaints only what moved.
   TRect handsArea_;
   bool handsAreaKnown_ = false;
-  // FBuffer as the last whole Render left it before the hands.
+  // FBuffer as the last whole Render left it before the hands, and with
+  // the hour and minute hands as they were last drawn; their shapes and
+  // the boxes around them and around the seconds hand with the cap.
   TBitmap keptFace_;
+  TBitmap keptLower_;
   bool faceKept_ = false;
+  std::array<THandShape, 2> lowerShapes_;
+  TRect lowerArea_;
+  TRect upperArea_;
   // What the window was last asked to show, where it is known.
   TBitmap shown_;
   bool shownKnown_ = false;

@@ -145,7 +145,7 @@ TEST_F(ClockTest, HandAnglesUseTheClocksPi) {
 }
 
 // A clock that only ticks redraws the seconds' moves from its kept face; a
-// second clock renders whole at each of those seconds. Over simulated
+// second clock renders whole at each of those moments. Over simulated
 // minutes, every dial, both shadings and three sizes, the pictures must be
 // the same bytes.
 TEST(KeptFace, PartialRedrawsEqualWholeRendersByteForByte) {
@@ -175,12 +175,12 @@ TEST(KeptFace, PartialRedrawsEqualWholeRendersByteForByte) {
     }
     ticking->TimerTick();  // the whole redraw a change asks for
     ASSERT_FALSE(ticking->FRedraw);
-    // 200 seconds from 10:58:50: across the hour, every hand moves.
+    // 200 steps from 10:58:50, a second each and now and then a jump of
+    // minutes (the system's time set): across the hour, every hand moves.
     for (int step = 0; step < 200; ++step) {
-      if (++second == 60) {
-        second = 0;
-        if (++minute == 60) minute = 0, hour = hour % 23 + 1;
-      }
+      const int by = step % 37 == 36 ? 7 * 60 + 13 : 1;
+      const int total = (hour * 60 + minute) * 60 + second + by;
+      hour = total / 3600 % 24, minute = total / 60 % 60, second = total % 60;
       ticking->TimerTick();
       whole->Render(ticking->FBuffer->Width(), ticking->FBuffer->Height(), false);
       const TBitmap& a = *ticking->FBuffer;
