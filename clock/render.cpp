@@ -99,10 +99,6 @@ void CopyArea(TBitmap& to, const TBitmap& from, const TRect& area) {
     std::memcpy(to.ScanLine(y) + 3 * left, from.ScanLine(y) + 3 * left, std::size_t(3 * (right - left)));
 }
 
-TRect Union(const TRect& a, const TRect& b) {
-  return TRect{IntMin(a.Left, b.Left), IntMin(a.Top, b.Top), IntMax(a.Right, b.Right), IntMax(a.Bottom, b.Bottom)};
-}
-
 bool SameShape(const THandShape& a, const THandShape& b) {
   if (!(a.Tip == b.Tip) || !(a.TailEnd == b.TailEnd) || a.Passes.size() != b.Passes.size() ||
       a.HasCircle != b.HasCircle || a.CircleFilled != b.CircleFilled || a.CircleColour != b.CircleColour ||
@@ -130,14 +126,18 @@ bool TTocsal::RenderHands(int w, int h) {
       // Most seconds only the seconds hand moves: the hour and minute hands
       // come back with the face from the picture kept under the seconds
       // hand.
+      const TRect before = upperArea_;
       CopyArea(*FBuffer, keptLower_, upperArea_);
       DrawUpperHands();
+      changedArea_ = UnionRect(before, upperArea_);
     } else {
       const TRect before = lowerArea_;
+      const TRect all = handsArea_;
       CopyArea(*FBuffer, keptFace_, handsArea_);
       DrawLowerHands();
-      CopyArea(keptLower_, *FBuffer, Union(before, lowerArea_));
+      CopyArea(keptLower_, *FBuffer, UnionRect(before, lowerArea_));
       DrawUpperHands();
+      changedArea_ = UnionRect(all, handsArea_);
     }
     return true;
   });
@@ -177,7 +177,7 @@ void TTocsal::DrawUpperHands() {
   DrawHand(Drawing(2));
   DrawCap(FHands.CapColour);
   upperArea_ = handsArea_;
-  handsArea_ = Union(lowerArea_, upperArea_);
+  handsArea_ = UnionRect(lowerArea_, upperArea_);
 }
 
 THandAngles TTocsal::HandAngles() const {

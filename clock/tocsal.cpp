@@ -146,14 +146,18 @@ void TTocsal::TimerTick() {
         KeepOnScreen();
         FRedraw = false;
       } else if (SecondsMoved()) {
-        // Only the hands moved: send the window just the area they cover.
-        TRect before = handsArea_;
-        bool known = handsAreaKnown_;
+        // Only the hands moved: send the window just what changed.
+        const bool known = handsAreaKnown_;
         const int w = FWindow->ClientWidth();
         const int h = FWindow->ClientHeight();
-        if (!RenderHands(w, h)) Render(w, h, false);
-        if (known) PaintChanged(before);
-        else Paint();
+        if (RenderHands(w, h)) {
+          PaintChanged(changedArea_);
+        } else {
+          const TRect before = handsArea_;
+          Render(w, h, false);
+          if (known) PaintChanged(UnionRect(before, handsArea_));
+          else Paint();
+        }
         KeepOnScreen();
         FRedraw = false;
       }
@@ -189,13 +193,13 @@ void TTocsal::TickSoon() {
   });
 }
 
-void TTocsal::PaintChanged(const TRect& before) {
+void TTocsal::PaintChanged(const TRect& changed) {
   const int w = FBuffer->Width();
   const int h = FBuffer->Height();
-  const int left = IntMax(IntMin(before.Left, handsArea_.Left), 0);
-  const int top = IntMax(IntMin(before.Top, handsArea_.Top), 0);
-  const int right = IntMin(IntMax(before.Right, handsArea_.Right), w);
-  const int bottom = IntMin(IntMax(before.Bottom, handsArea_.Bottom), h);
+  const int left = IntMax(changed.Left, 0);
+  const int top = IntMax(changed.Top, 0);
+  const int right = IntMin(changed.Right, w);
+  const int bottom = IntMin(changed.Bottom, h);
   if (right <= left || bottom <= top) return;
   if (!shownKnown_ || shown_.Width() != w || shown_.Height() != h) {
     FWindow->InvalidateRect(TRect{left, top, right, bottom});
@@ -216,9 +220,13 @@ void TTocsal::PaintChanged(const TRect& before) {
       std::uint8_t* shown = shown_.ScanLine(y) + 3 * left;
       const std::size_t bytes = std::size_t(3 * (right - left));
       if (std::memcmp(now, shown, bytes) == 0) continue;
+      // Eight bytes at a time, then byte by byte, from either end.
       std::size_t from = 0;
+      while (from + 8 <= bytes && std::memcmp(now + from, shown + from, 8) == 0) from += 8;
       while (now[from] == shown[from]) ++from;
-      std::size_t to = bytes - 1;
+      std::size_t to = bytes;
+      while (to >= 8 && std::memcmp(now + to - 8, shown + to - 8, 8) == 0) to -= 8;
+      --to;
       while (now[to] == shown[to]) --to;
       const int x = left + int(from / 3);
       const int end = left + int(to / 3);

@@ -179,6 +179,8 @@ class TTocsal : public TObject {
   std::array<THandShape, 2> lowerShapes_;
   TRect lowerArea_;
   TRect upperArea_;
+  // What the last RenderHands can have changed.
+  TRect changedArea_;
   // What the window was last asked to show, where it is known.
   TBitmap shown_;
   bool shownKnown_ = false;
@@ -189,7 +191,9 @@ class TTocsal : public TObject {
   // When PrepareChime last tried, and whether that failed.
   std::uint32_t preparedAt_ = 0;
   bool prepareFailed_ = false;
-  void PaintChanged(const TRect& before);
+  // Asks the window to repaint the pixels within changed that differ from
+  // what it was last asked to show.
+  void PaintChanged(const TRect& changed);
 };
 
 // The one clock of the program, made by the main form.
