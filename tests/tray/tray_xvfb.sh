@@ -30,7 +30,7 @@ unset DBUS_SESSION_BUS_ADDRESS WAYLAND_DISPLAY
 export XDG_RUNTIME_DIR=$W/xdg
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 exec 3> "$W/display"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -wr > "$W/xvfb.log" 2>&1 & XVFB=$!
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset -wr > "$W/xvfb.log" 2>&1 & XVFB=$!
 exec 3>&-
 wait_for test -s "$W/display" || fail "Xvfb did not start"
 export DISPLAY=":$(cat "$W/display")"
@@ -51,14 +51,14 @@ tray_icon() {
   xwininfo -root -tree | awk '
     /"panel": \("panel" "trayer"\)/ { inside = 1; depth = match($0, /[^ ]/); next }
     inside && match($0, /[^ ]/) <= depth { inside = 0 }
-    inside && /\("tocsal" "tocsal"\)/ { print $1; exit }'
+    inside && /\("tocsal" "org.example.Tocsal"\)/ { print $1; exit }'
 }
 icon_embedded() { [ -n "$(tray_icon)" ]; }
 
 map_state() { xwininfo -name TrayDemo 2>/dev/null | awk '/Map State:/ { print $3 }'; }
 window_viewable() { [ "$(map_state)" = IsViewable ]; }
 window_unmapped() { [ "$(map_state)" = IsUnMapped ]; }
-menu_open() { xwininfo -root -tree | grep -Eq '^     0x[0-9a-f]+ "tocsal": \("tocsal" "tocsal"\)'; }
+menu_open() { xwininfo -root -tree | grep -Eq '^     0x[0-9a-f]+ "org.example.Tocsal": \("tocsal" "org.example.Tocsal"\)'; }
 out_of_taskbar() {
   xprop -name TrayDemo _NET_WM_STATE _NET_WM_WINDOW_TYPE | grep -Eq '_NET_WM_STATE_SKIP_TASKBAR|TYPE\(ATOM\) = _NET_WM_WINDOW_TYPE_UTILITY'
 }
