@@ -126,6 +126,7 @@ bool GetEntryInfo(const std::string& path, TFileInfo& info) {
   if (path.empty() || ::lstat(NativePath(path).c_str(), &st) != 0) return false;
   info.Directory = S_ISDIR(st.st_mode);
   info.ReadOnly = !S_ISLNK(st.st_mode) && (st.st_mode & S_IWUSR) == 0;
+  info.Executable = S_ISREG(st.st_mode) && (st.st_mode & S_IXUSR) != 0;
   info.Size = std::int64_t(st.st_size);
   info.LastWrite = st.st_mtime;
   return true;

@@ -48,11 +48,13 @@ bool SameBytes(const std::string& first, const std::string& second) {
 // than the start itself. A copy counts as the program with its run bit, its
 // size and its modification time, which it takes from the program; one of
 // another time counts when its bytes are the program's, and takes the time.
+// A link in the copy's place is no copy.
 void RefreshProgramCopy(const std::string& program, const std::string& copy) {
   Guard([&] {
     TFileInfo source, target;
     if (!GetFileInfo(program, source)) return;
-    if (GetFileInfo(copy, target) && !target.Directory && target.Executable && target.Size == source.Size) {
+    // The copy's own entry: a link there is no copy, and is replaced.
+    if (GetEntryInfo(copy, target) && !target.Directory && target.Executable && target.Size == source.Size) {
       if (target.LastWrite == source.LastWrite) return;
       if (SameBytes(program, copy)) {
         SetFileLastWrite(copy, source.LastWrite);
