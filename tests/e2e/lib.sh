@@ -69,10 +69,17 @@ clock_window() {
 
 # Waits until the clock window is mapped; its id is in WIN.
 wait_window() {
-  local i
+  local i seen=""
   WIN=""
+  # The same window twice in a row: the start shows the clock once in a
+  # short-lived native window of its own before the one that stays.
   for i in $(seq 100); do
-    WIN=$(clock_window) && return 0
+    if WIN=$(clock_window); then
+      [ "$WIN" = "$seen" ] && return 0
+      seen=$WIN
+    else
+      seen=""
+    fi
     sleep 0.1
   done
   tail -n 20 "$W/program.log" >&2
