@@ -104,12 +104,15 @@ class FormWidget : public QWidget {
     QPainter painter(this);
     auto* canvas = static_cast<WindowCanvas*>(&owner_->Canvas());
     canvas->active = &painter;
-    const QRect area = e->rect();
-    canvas->activeArea = TRect{area.left(), area.top(), area.left() + area.width(), area.top() + area.height()};
-    try {
-      if (owner_->OnPaint) owner_->OnPaint(owner_);
-      else painter.fillRect(rect(), ToQColor(owner_->colour_));
-    } catch (...) {
+    // Rectangle by rectangle: a repaint of a few thin bands must not copy
+    // the whole box around them.
+    for (const QRect& area : e->region()) {
+      canvas->activeArea = TRect{area.left(), area.top(), area.left() + area.width(), area.top() + area.height()};
+      try {
+        if (owner_->OnPaint) owner_->OnPaint(owner_);
+        else painter.fillRect(area, ToQColor(owner_->colour_));
+      } catch (...) {
+      }
     }
     canvas->active = nullptr;
   }
