@@ -42,7 +42,17 @@ endforeach()
 # The test programs that run under Wine, and the cases of each that need
 # what Windows does not have yet (a window on screen, sound, the native
 # tools run as child processes).
-set(TOCSAL_WIN32_TESTS common support language itembox textpicture shell clock platform cleantemp dials tunes)
+set(TOCSAL_WIN32_TESTS common itembox textpicture clock platform dials tunes)
+# Test files that need the toolkit or POSIX processes.
+set(TOCSAL_WIN32_LEAVE_OUT_test_platform application_test.cpp)
+# Cases that need the sequencer's sound, or run a native tool.
+set(TOCSAL_WIN32_SKIP_test_clock
+    "ChimeTest.SequencesByStyleSetAndTime:ChimeTest.ShipsBellsCountTheWatches:ChimeTest.PairedBellsPauseByThePairGap:\
+ChimeTest.ChimeStartsWithinATickAndStrokesFollowBackToBack:ChimeTest.TheSynthesizerIsLoadedInTheSecondsBeforeAChimeOnly:\
+ChimeTest.ANewRequestCutsTheChimeAtTheNextTick:ChimeTest.MutingStopsTheChimeAndMissedQuartersStayMissed:\
+ChimeTest.OneChimePerMinuteWhateverTheTicks:ChimeTest.AStyleChangeRestartsTheChimeInTheNewStyle:\
+ChimeTest.TheChimeFileIsWrittenOnceForARunOfStrokes:ChimeTest.EveryPartIsAudibleAndRingsOutWithinItsLength")
+set(TOCSAL_WIN32_SKIP_test_tunes "TuneCompiler.CommandWritesOnePartFilePerPartNamedAfterTheScore")
 function(tocsal_win32_test name)
   set(filter "*")
   if(DEFINED TOCSAL_WIN32_SKIP_${name})

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <mutex>
 
+#include "platform/win32/specialfolders.h"
 #include "platform/win32/winapi.h"
 
 namespace {
@@ -22,6 +23,9 @@ bool Matches(const char* pattern, const char* name) {
   if (*pattern != '?' && std::tolower((unsigned char)*pattern) != std::tolower((unsigned char)*name)) return false;
   return Matches(pattern + 1, name + 1);
 }
+
+std::mutex rootLock;
+std::string specialRoot;
 
 // The lock files held by HoldLockFile, by the number handed out.
 std::mutex locksLock;
@@ -92,7 +96,23 @@ std::vector<std::string> FindFiles(const std::string& folder, const std::string&
 
 std::string SpecialFolderPath(int csidl) {
   if (csidl != CSIDL_PROGRAMS && csidl != CSIDL_STARTUP) return std::string();
+  {
+    std::lock_guard<std::mutex> hold(rootLock);
+    if (!specialRoot.empty())
+      return specialRoot + "\\Start Menu\\Programs" + (csidl == CSIDL_STARTUP ? "\\Startup" : "");
+  }
   return win32::SpecialFolder(csidl);
+}
+
+void SetSpecialFolderRoot(const std::string& root) {
+  std::string native = NativePath(root);
+  if (!native.empty()) {
+    win32::MakeFolder(native + "\\Start Menu");
+    win32::MakeFolder(native + "\\Start Menu\\Programs");
+    win32::MakeFolder(native + "\\Start Menu\\Programs\\Startup");
+  }
+  std::lock_guard<std::mutex> hold(rootLock);
+  specialRoot = native;
 }
 
 std::string WindowsFolderPath() { return win32::WindowsDirectory(); }

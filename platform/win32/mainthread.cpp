@@ -6,6 +6,7 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/win32/postedmessages.h"
 #include "platform/win32/winapi.h"
 
 namespace {
@@ -71,6 +72,7 @@ void Wake() {
 void InitMainThreadCalls() {
   Queue& q = TheQueue();
   q.mainThread = std::this_thread::get_id();
+  InitPostedMessages();
   if (!q.wakeWindow) q.wakeWindow = win32::CreateReceiver([](std::uintptr_t, std::intptr_t) { RunPending(); });
 }
 

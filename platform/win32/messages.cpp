@@ -1,8 +1,10 @@
 #include "platform/messages.h"
 
+#include <atomic>
 #include <set>
 #include <vector>
 
+#include "platform/win32/postedmessages.h"
 #include "platform/win32/winapi.h"
 
 class TWindowHandle {
@@ -50,12 +52,21 @@ void Deliver(std::uintptr_t message, std::intptr_t) {
   delete posted;
 }
 
+std::atomic<win32::Handle> receiver{nullptr};
+
 win32::Handle TheReceiver() {
-  static win32::Handle receiver = win32::CreateReceiver(Deliver);
+  if (!receiver) InitPostedMessages();
   return receiver;
 }
 
 }  // namespace
+
+// The receiver belongs to the thread that makes it, and only that thread's
+// loops deliver its messages: it must be the main thread's, even when a
+// worker posts first.
+void InitPostedMessages() {
+  if (!receiver) receiver = win32::CreateReceiver(Deliver);
+}
 
 HWND AllocateHWnd(TWndMethod proc) {
   auto* wnd = new TWindowHandle{std::move(proc)};

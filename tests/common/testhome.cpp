@@ -3,12 +3,41 @@
 #include <stdlib.h>
 
 #include <filesystem>
+#include <random>
 #include <stdexcept>
 
 #include "platform/application.h"
+#ifdef _WIN32
+#include "platform/win32/specialfolders.h"
+#endif
 
 namespace fs = std::filesystem;
 
+#ifdef _WIN32
+namespace {
+
+std::string MakeUniqueFolder(const std::string& prefix) {
+  std::random_device random;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string path = prefix + std::to_string(random() % 1000000);
+    std::error_code error;
+    if (fs::create_directory(path, error)) return path;
+  }
+  throw std::runtime_error("cannot make a test home like " + prefix);
+}
+
+void SetVariable(const char* name, const std::string& value) { ::_putenv_s(name, value.c_str()); }
+
+}  // namespace
+
+std::string MakeTestHome(const std::string& name) {
+  std::string home = MakeUniqueFolder((fs::temp_directory_path() / ("tocsal-" + name + "-")).string());
+  SetVariable("HOME", home);
+  SetVariable("USERPROFILE", home);
+  SetSpecialFolderRoot(home);
+  return home;
+}
+#else
 std::string MakeTestHome(const std::string& name) {
   std::string pattern = (fs::temp_directory_path() / ("tocsal-" + name + "-XXXXXX")).string();
   if (!::mkdtemp(pattern.data())) throw std::runtime_error("cannot make a test home like " + pattern);
@@ -17,6 +46,7 @@ std::string MakeTestHome(const std::string& name) {
   ::setenv("XDG_CONFIG_HOME", (pattern + "/.config").c_str(), 1);
   return pattern;
 }
+#endif
 
 std::string StartWithTestHome(const std::string& name) {
   std::string home = MakeTestHome(name);
