@@ -3,6 +3,11 @@
 // interface: mciSendCommand with MCI_OPEN, MCI_PLAY and MCI_CLOSE (values in
 // platform/winconst.h) and a parameter block per command.
 //
+// This is the thin surface the Parts call; the work is done by the
+// synthesizer with its stream (platform/synthesizer.h), its soundfont as
+// found by platform/soundfontlocator.h, and a player per file
+// (platform/midiplayer.h).
+//
 // One sequence is open at a time. Opening loads the synthesizer on first
 // use (a General MIDI soundfont from the system's soundfont folder) and opens
 // the audio stream; the stream closes again MidiDeviceIdleCloseMs after the

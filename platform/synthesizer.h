@@ -1,0 +1,75 @@
+#pragma once
+// The synthesizer with its soundfont and its audio stream: an audio
+// driver from a list tried in turn, or, for tests, blocks rendered into
+// memory on demand.
+//
+// Main thread only. The players built on the synthesizer are their
+// owner's to free before Release, and a player may be freed only while
+// nothing renders (!Rendering()).
+#include <cstdint>
+#include <functional>
+#include <utility>
+#include <string>
+#include <vector>
+
+#include "platform/fluidlibrary.h"
+
+class TSynthesizer {
+ public:
+  static constexpr int kSampleRate = 44100;
+
+  // Makes the synthesizer and loads the first soundfont that loads; true
+  // when it is loaded (at once if it was). FluidLibrary() must have loaded.
+  bool Load();
+  bool Loaded() const { return synth_ != nullptr; }
+  fluid_synth_t* Handle() const { return synth_; }
+  // Frees the synthesizer; the stream must be closed.
+  void Release();
+
+  // Opens the audio stream on the loaded synthesizer; true when open.
+  bool OpenStream();
+  void CloseStream();
+  bool StreamOpen() const { return streamOpen_; }
+  // A rendering thread is running now.
+  bool Rendering() const { return driver_ != nullptr; }
+
+  // Unselects every channel's preset, so that its samples go.
+  void LetSamplesGo();
+  // Stops every voice at once and empties the reverb.
+  void Silence();
+
+  void SetSoundFontFolder(const std::string& folder) { soundFontFolder_ = folder; }
+  void SetSoundFontFile(const std::string& file) { soundFontFile_ = file; }
+  // An empty list restores pipewire, pulseaudio, alsa.
+  void SetAudioDrivers(const std::vector<std::string>& drivers);
+
+  // Memory rendering instead of an audio driver; switching clears what was
+  // rendered. The stream must be closed.
+  void RenderToMemory(bool on);
+  bool InMemory() const { return memory_; }
+  // Renders the whole blocks due after ms more milliseconds (silence while
+  // no stream is open), calling afterBlock after each one.
+  void RenderMs(int ms, const std::function<void()>& afterBlock);
+  std::int64_t RenderedFrames() const { return renderedFrames_; }
+  std::vector<std::int16_t> TakeAudio() { return std::exchange(audio_, {}); }
+
+ private:
+  void MakeSettings();
+  bool LoadSoundFont();
+  void StopAtExit();
+
+  fluid_settings_t* settings_ = nullptr;
+  fluid_synth_t* synth_ = nullptr;
+  fluid_audio_driver_t* driver_ = nullptr;
+  bool streamOpen_ = false;
+  bool exitHandlerSet_ = false;
+
+  std::string soundFontFolder_;
+  std::string soundFontFile_;
+  std::vector<std::string> audioDrivers_;
+
+  bool memory_ = false;
+  std::int64_t renderedFrames_ = 0;
+  std::int64_t renderedMs_ = 0;
+  std::vector<std::int16_t> audio_;
+};
