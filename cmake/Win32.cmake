@@ -42,7 +42,7 @@ endforeach()
 # The test programs that run under Wine, and the cases of each that need
 # what Windows does not have yet (a window on screen, sound, the native
 # tools run as child processes).
-set(TOCSAL_WIN32_TESTS common itembox textpicture clock platform dials tunes)
+set(TOCSAL_WIN32_TESTS common support language itembox textpicture shell clock platform cleantemp dials tunes help win32)
 # Test files that need the toolkit or POSIX processes.
 set(TOCSAL_WIN32_LEAVE_OUT_test_platform application_test.cpp)
 # Cases that need the sequencer's sound, or run a native tool.
@@ -53,6 +53,18 @@ ChimeTest.ANewRequestCutsTheChimeAtTheNextTick:ChimeTest.MutingStopsTheChimeAndM
 ChimeTest.OneChimePerMinuteWhateverTheTicks:ChimeTest.AStyleChangeRestartsTheChimeInTheNewStyle:\
 ChimeTest.TheChimeFileIsWrittenOnceForARunOfStrokes:ChimeTest.EveryPartIsAudibleAndRingsOutWithinItsLength")
 set(TOCSAL_WIN32_SKIP_test_tunes "TuneCompiler.CommandWritesOnePartFilePerPartNamedAfterTheScore")
+set(TOCSAL_WIN32_SKIP_test_language "LanguageTool.GermanFileBuiltAndInstalledTranslatesTheProgram")
+# Cases that read a file while another open holds it exclusively, write into
+# a read-only folder, copy the run bit or tell names apart by letter case:
+# Linux's rules, where Windows has its own (covered by test_win32).
+set(TOCSAL_WIN32_SKIP_test_support
+    "ScramblerTest.ToolWritesLiteralsThatUnscramble:PathsTest.RemoveFileLeavesFileLockedByAnotherProcess:\
+PathsTest.CopyFileOver:PathsTest.CopyFileOverFailsOnTargetInUse:DataFolders.SaveFailsWhenOldFileIsHeldElsewhere:\
+DataFolders.SaveFailsInReadOnlyFolder:AlreadyRunningTest.SecondInstanceSeesTheFirstUntilItDies")
+# The test's helper sets no times on folders there.
+set(TOCSAL_WIN32_SKIP_test_cleantemp "CleanTempTest.OnlyZmpFilesOfTheFolderItselfAreTouched")
+set(TOCSAL_WIN32_SKIP_test_shell "SettingsTest.AFileNamedInOtherLetterCaseIsReadAndSavedInto")
+set(TOCSAL_WIN32_SKIP_test_help "ShowHelpTest.PageLockedByAnotherProcessShowsFileInUse")
 function(tocsal_win32_test name)
   set(filter "*")
   if(DEFINED TOCSAL_WIN32_SKIP_${name})

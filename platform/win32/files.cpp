@@ -99,23 +99,27 @@ std::string SpecialFolderPath(int csidl) {
   {
     std::lock_guard<std::mutex> hold(rootLock);
     if (!specialRoot.empty())
-      return specialRoot + "\\Start Menu\\Programs" + (csidl == CSIDL_STARTUP ? "\\Startup" : "");
+      return specialRoot + (csidl == CSIDL_STARTUP ? "/.config/autostart" : "/.local/share/applications");
   }
   return win32::SpecialFolder(csidl);
 }
 
 void SetSpecialFolderRoot(const std::string& root) {
-  std::string native = NativePath(root);
-  if (!native.empty()) {
-    win32::MakeFolder(native + "\\Start Menu");
-    win32::MakeFolder(native + "\\Start Menu\\Programs");
-    win32::MakeFolder(native + "\\Start Menu\\Programs\\Startup");
+  if (!root.empty()) {
+    for (const char* folder : {"/.config", "/.config/autostart", "/.local", "/.local/share", "/.local/share/applications"})
+      win32::MakeFolder(NativePath(root + folder));
   }
   std::lock_guard<std::mutex> hold(rootLock);
-  specialRoot = native;
+  specialRoot = root;
 }
 
-std::string WindowsFolderPath() { return win32::WindowsDirectory(); }
+std::string WindowsFolderPath() {
+  {
+    std::lock_guard<std::mutex> hold(rootLock);
+    if (!specialRoot.empty()) return specialRoot + "/.config";
+  }
+  return win32::WindowsDirectory();
+}
 
 std::string ProgramFilePath() { return win32::ModuleFileName(); }
 

@@ -54,16 +54,14 @@ void Deliver(std::uintptr_t message, std::intptr_t) {
 
 std::atomic<win32::Handle> receiver{nullptr};
 
-win32::Handle TheReceiver() {
-  if (!receiver) InitPostedMessages();
-  return receiver;
-}
+win32::Handle TheReceiver() { return receiver; }
 
 }  // namespace
 
 // The receiver belongs to the thread that makes it, and only that thread's
-// loops deliver its messages: it must be the main thread's, even when a
-// worker posts first.
+// loops deliver its messages: it is the main thread's, made before any
+// worker posts. Until then a post fails, as it does on Linux before the
+// application object exists.
 void InitPostedMessages() {
   if (!receiver) receiver = win32::CreateReceiver(Deliver);
 }

@@ -2,6 +2,8 @@
 
 #include <stdlib.h>
 
+#include <cstdlib>
+
 #include <filesystem>
 #include <random>
 #include <stdexcept>
@@ -26,18 +28,30 @@ std::string MakeUniqueFolder(const std::string& prefix) {
   throw std::runtime_error("cannot make a test home like " + prefix);
 }
 
-void SetVariable(const char* name, const std::string& value) { ::_putenv_s(name, value.c_str()); }
-
 }  // namespace
 
+void SetTestEnv(const char* name, const std::string& value) { ::_putenv_s(name, value.c_str()); }
+void UnsetTestEnv(const char* name) { ::_putenv_s(name, ""); }
+
 std::string MakeTestHome(const std::string& name) {
-  std::string home = MakeUniqueFolder((fs::temp_directory_path() / ("tocsal-" + name + "-")).string());
-  SetVariable("HOME", home);
-  SetVariable("USERPROFILE", home);
+  // With "/" throughout, as the tests join their paths.
+  std::string home = MakeUniqueFolder((fs::temp_directory_path() / ("tocsal-" + name + "-")).generic_string());
+  SetTestEnv("HOME", home);
+  SetTestEnv("USERPROFILE", home);
   SetSpecialFolderRoot(home);
+  // For the helper processes a test starts (UseTestHomeOfParent).
+  SetTestEnv("TOCSAL_TEST_HOME", home);
   return home;
 }
+void UseTestHomeOfParent() {
+  if (const char* home = std::getenv("TOCSAL_TEST_HOME")) SetSpecialFolderRoot(home);
+}
 #else
+void UseTestHomeOfParent() {}
+
+void SetTestEnv(const char* name, const std::string& value) { ::setenv(name, value.c_str(), 1); }
+void UnsetTestEnv(const char* name) { ::unsetenv(name); }
+
 std::string MakeTestHome(const std::string& name) {
   std::string pattern = (fs::temp_directory_path() / ("tocsal-" + name + "-XXXXXX")).string();
   if (!::mkdtemp(pattern.data())) throw std::runtime_error("cannot make a test home like " + pattern);
