@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 
 #include "platform/form.h"
 #include "platform/mainthread.h"
@@ -25,16 +26,14 @@ void TApplication::Initialize(const char* platform) {
 
 int TApplication::Run() {
   if (terminated_) return 0;
-  if (MainForm && ShowMainForm) {
-    // The clock's window, its tray icon, menus, dialogs and chimes have no
-    // Windows implementation yet; running without them would be a clock
-    // that nobody can see or end.
-    std::fputs("Tocsal: this Windows build cannot show the clock yet (no windows, tray, menus, dialogs or sound)\n",
-               stderr);
-    return 1;
-  }
-  while (!terminated_) win32::PumpMessages(1000);
-  return 0;
+  // The clock's window, its tray icon, menus, dialogs and chimes have no
+  // Windows implementation yet: a clock that nobody could see or end would
+  // run on for ever. The program has started and read its settings by now;
+  // it ends at once, with a failure status (its own end would report 0).
+  std::fputs("Tocsal: this Windows build cannot show the clock yet (no windows, tray, menus, dialogs or sound)\n",
+             stderr);
+  std::fflush(stderr);
+  std::_Exit(1);
 }
 
 void TApplication::Terminate() { terminated_ = true; }
