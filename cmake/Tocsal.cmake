@@ -42,6 +42,9 @@ endfunction()
 
 # A shell script test (end-to-end checks that start the real program).
 function(tocsal_script_test name script)
+  if(WIN32)
+    return()  # they start the Linux program
+  endif()
   add_test(NAME ${name} COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/${script} $<TARGET_FILE:tocsal>)
   set_tests_properties(${name} PROPERTIES
     ENVIRONMENT "TOCSAL_SOURCE_DIR=${PROJECT_SOURCE_DIR};TOCSAL_BINARY_DIR=${PROJECT_BINARY_DIR}"
