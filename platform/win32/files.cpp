@@ -70,12 +70,9 @@ bool CopyFileTo(const std::string& source, const std::string& target) {
   // Written beside the target and moved over it, so a running copy is never torn.
   const std::string to = NativePath(target);
   const std::string temp = to + ".part";
-  bool ok = win32::CopyFileOver(NativePath(source), temp);
-  if (ok) {
-    // A read-only copy could not be replaced next time; the attribute is the
-    // source's, kept by CopyFile.
-    ok = win32::MoveFileReplacing(temp, to);
-  }
+  // CopyFile keeps the source's attributes, as the Linux copy keeps its
+  // permission bits.
+  bool ok = win32::CopyFileOver(NativePath(source), temp) && win32::MoveFileReplacing(temp, to);
   if (!ok) {
     win32::SetReadOnlyAttribute(temp, false);
     win32::RemoveFile(temp);
