@@ -57,7 +57,7 @@ TForm* TForm::FromHandle(HWND wnd) {
 }
 
 void TForm::Show() {
-  ReportUnsupported("windows");
+  ReportUnsupported("windows on screen");
   if (widget_->visible) return;
   widget_->visible = true;
   if (OnShow) OnShow(this);
