@@ -65,7 +65,24 @@ void CentredText(TCanvas& canvas, int x, const TRect& rect, const std::string& t
   canvas.TextOut(x, rect.Top + (rect.Height() - canvas.TextHeight(text)) / 2, text);
 }
 
+// Room the opened style list keeps right of the longest name, for its frame.
+constexpr int StyleListMargin = 8;
+
 }  // namespace
+
+std::string FittedText(TCanvas& canvas, const std::string& text, int room) {
+  if (canvas.TextWidth(text) <= room) return text;
+  const std::string more = "...";
+  std::string shown = text;
+  auto dropLast = [&] {
+    while (!shown.empty() && (static_cast<unsigned char>(shown.back()) & 0xC0) == 0x80) shown.pop_back();
+    if (!shown.empty()) shown.pop_back();
+    while (!shown.empty() && shown.back() == ' ') shown.pop_back();
+  };
+  do dropLast();
+  while (!shown.empty() && canvas.TextWidth(shown + more) > room);
+  return shown + more;
+}
 
 TTocsalDialog::TTocsalDialog() { MakeGlyphs(); }
 
@@ -191,6 +208,50 @@ void TTocsalDialog::MakeControls() {
   FCloseButton->SetTop(FDefaultsButton->Bottom() + 10);
   FCloseButton->ModalResult = mrOk;
   FCloseButton->SetDefault(true);
+
+  FitRightColumn();
+  ConnectForKeyboardAndReaders();
+}
+
+// The right column widens to its longest caption in the language in use;
+// the indented "Quarterly Chimes" keeps to the column's right edge.
+void TTocsalDialog::FitRightColumn() {
+  const int left = FSoundCheck->Left();
+  const std::vector<TCheckBox*> checks = {FSoundCheck, FQuarterCheck, FAntiqueCheck,  FLockCheck,
+                                          FOnTopCheck, FTrayCheck,    FMinimizedCheck};
+  int column = FSoundCheck->Width();
+  for (TCheckBox* c : checks) column = std::max(column, c->Left() - left + c->FitWidth());
+  for (TButton* b : {FTestButton, FDefaultsButton, FCloseButton}) column = std::max(column, b->FitWidth());
+  for (TCheckBox* c : checks) c->SetWidth(column - (c->Left() - left));
+  FSizeBar->SetWidth(column);
+  for (TButton* b : {FTestButton, FDefaultsButton, FCloseButton}) {
+    b->SetWidth(column);
+    b->SetLeft(FSizeBar->Left() + FSizeBar->Width() - b->Width());
+  }
+}
+
+// Tab follows the screen, top to bottom, the left column first; each label
+// names the control below it.
+void TTocsalDialog::ConnectForKeyboardAndReaders() {
+  FSizeBar->SetSmallChange(1);
+  FSizeBar->SetLargeChange(10);
+  SetTabOrder({FChimeList, FStyleBox, FDialList, FSoundCheck, FQuarterCheck, FAntiqueCheck, FLockCheck, FOnTopCheck,
+               FTrayCheck, FMinimizedCheck, FSizeBar, FTestButton, FDefaultsButton, FCloseButton});
+  // The chime label doubles as the status line and the size label carries
+  // the figure, so the names are the labels' first words.
+  struct Named {
+    TLabel* label;
+    TControl* control;
+    const char* name;
+  };
+  const Named named[] = {{FChimesLabel, FChimeList, "Chimes"},
+                         {FStylesLabel, FStyleBox, "Styles"},
+                         {FDialsLabel, FDialList, "Dials"},
+                         {FSizeLabel, FSizeBar, "Size"}};
+  for (const Named& n : named) {
+    n.label->SetFocusControl(n.control);
+    n.control->SetAccessibleName(Translate(n.name));
+  }
 }
 
 // The left column fills the height of the right one: the chime sets take
@@ -242,7 +303,19 @@ void TTocsalDialog::FillLists() {
   FChimeList->SetItems(SortedLines(FClock->ChimeList()));
   FDialList->SetItems(SortedLines(FClock->DialList()));
   FStyleBox->SetItems(SortedLines(FClock->StyleList()));
+  FitStyleList();
 }
+
+// The opened style list shows every style whole, however long its name is
+// in the language in use; the closed box shortens a name it cannot hold.
+void TTocsalDialog::FitStyleList() {
+  int width = FStyleBox->Width();
+  for (int i = 0; i < FStyleBox->Count(); ++i)
+    width = std::max(width, StyleTextLeft() + FStyleBox->TextWidth(Translate(FStyleBox->Items(i))) + StyleListMargin);
+  FStyleBox->SetDropDownWidth(width);
+}
+
+int TTocsalDialog::StyleTextLeft() const { return FBellGlyph->Width() + 4; }
 
 void TTocsalDialog::HideDialog() {
   Guard([&] {
@@ -379,7 +452,8 @@ void TTocsalDialog::DrawStyleItem(TComboBox* box, int index, const TRect& rect) 
     TCanvas& canvas = box->Canvas();
     canvas.FillRect(rect);
     if (index >= 1) canvas.Draw(rect.Left + 2, rect.Top, *FBellGlyph);
-    CentredText(canvas, rect.Left + FBellGlyph->Width() + 4, rect, Translate(box->Items(index)));
+    const int x = rect.Left + StyleTextLeft();
+    CentredText(canvas, x, rect, FittedText(canvas, Translate(box->Items(index)), rect.Right - x));
   });
 }
 

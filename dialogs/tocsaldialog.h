@@ -13,6 +13,7 @@
 
 class TBitmap;
 class TButton;
+class TCanvas;
 class TCheckBox;
 class TComboBox;
 class TForm;
@@ -87,12 +88,20 @@ class TTocsalDialog : public TObject {
   void MakeGlyphs();
   void MakeForm();
   void MakeControls();
+  void FitRightColumn();
+  void ConnectForKeyboardAndReaders();
   void LayOutLeftColumn();
   void FillLists();
+  void FitStyleList();
+  int StyleTextLeft() const;
   void ClickDefaults();
 
   TNotifyEvent FOnActivate;
 };
+
+// The text as it fits room pixels on the canvas: whole, or shortened to end
+// in "..." without splitting a character.
+std::string FittedText(TCanvas& canvas, const std::string& text, int room);
 
 // The one dialog, made with no clock on the first call; null when that fails.
 TTocsalDialog* TocsalDialog();

@@ -5,10 +5,61 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <algorithm>
+#include <cstdio>
+#include <unistd.h>
+#include <utility>
 
 #include "platform/form.h"
 #include "platform/mainthread.h"
+#include "platform/trayicon.h"
 #include "platform/winconst.h"
+
+namespace {
+
+// While the application object is built: the toolkit's messages wait here,
+// so that a display that cannot be opened gives one plain line instead of
+// the toolkit's warnings and its abort (and core dump).
+QtMessageHandler previousHandler = nullptr;
+std::vector<std::pair<QtMsgType, QString>>* heldMessages = nullptr;
+std::string tryingPlatform;
+
+void HoldMessage(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+  if (type != QtFatalMsg) {
+    if (heldMessages) heldMessages->emplace_back(type, message);
+    else if (previousHandler) previousHandler(type, context, message);
+    return;
+  }
+  if (tryingPlatform == "xcb") {
+    const QByteArray display = qgetenv("DISPLAY");
+    if (display.isEmpty()) std::fprintf(stderr, "tocsal: cannot open a display: DISPLAY is not set\n");
+    else std::fprintf(stderr, "tocsal: cannot open display \"%s\"\n", display.constData());
+  } else {
+    std::fprintf(stderr, "tocsal: cannot start the %s platform\n", tryingPlatform.c_str());
+  }
+  std::fflush(stderr);
+  ::_exit(1);
+}
+
+void CatchMissingDisplay(const std::string& platform) {
+  tryingPlatform = platform;
+  heldMessages = new std::vector<std::pair<QtMsgType, QString>>;
+  previousHandler = qInstallMessageHandler(HoldMessage);
+}
+
+// The display is there: the held messages go out as they would have.
+void DisplayFound() {
+  qInstallMessageHandler(previousHandler);
+  std::vector<std::pair<QtMsgType, QString>>* held = heldMessages;
+  heldMessages = nullptr;
+  for (const auto& [type, text] : *held) {
+    const QByteArray bytes = text.toLocal8Bit();
+    if (type == QtWarningMsg || type == QtCriticalMsg) qWarning("%s", bytes.constData());
+    else qInfo("%s", bytes.constData());
+  }
+  delete held;
+}
+
+}  // namespace
 
 TApplication* Application() {
   static TApplication* application = new TApplication;
@@ -35,13 +86,20 @@ void TApplication::Initialize(const char* platform) {
     const bool shmChosen = qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM");
     if (!chosen) qputenv("QT_NO_GLIB", "1");
     if (!shmChosen) qputenv("QT_XCB_NO_MITSHM", "1");
+    CatchMissingDisplay(plugin);
     new QApplication(argc, argv);
     if (!chosen) qunsetenv("QT_NO_GLIB");
     if (!shmChosen) qunsetenv("QT_XCB_NO_MITSHM");
+    DisplayFound();
   }
+  // The window class and the launcher's name, so that taskbars and window
+  // lists match the window to its launcher and icon.
+  QCoreApplication::setApplicationName(QString::fromStdString(DesktopId));
+  QGuiApplication::setDesktopFileName(QString::fromStdString(DesktopId));
   QApplication::setQuitOnLastWindowClosed(false);
   InitMainThreadCalls();
   if (!handle_) handle_ = AllocateHWnd([this](TMessage& m) { DefaultWndProc(m); });
+  WatchNotifyArea([this] { ApplyTaskbarEntry(); });
   SetPostedMessageHook([this](TMessage& message, bool& handled) {
     // A copy: the hook may replace itself while it runs.
     TMessageHook hook = OnMessage;
@@ -73,32 +131,80 @@ void TApplication::DefaultWndProc(TMessage& message) {
   else if (message.WParam == SC_CLOSE && MainForm) MainForm->Close();
 }
 
+bool TApplication::TrayTakesTheTaskbarEntry() const { return !appWindowVisible_ && NotifyIconShown(); }
+
+void TApplication::MinimiseMainForm() {
+  TForm* form = MainForm;
+  if (!form || form->Modal()) return;
+  if (TrayTakesTheTaskbarEntry()) {
+    if (form->Visible()) {
+      if (std::find(hiddenByMinimize_.begin(), hiddenByMinimize_.end(), form) == hiddenByMinimize_.end())
+        hiddenByMinimize_.push_back(form);
+      form->Hide();
+    }
+  } else {
+    // Nothing on the desktop would bring a hidden clock back.
+    hiddenByMinimize_.erase(std::remove(hiddenByMinimize_.begin(), hiddenByMinimize_.end(), form),
+                            hiddenByMinimize_.end());
+    if (!form->Visible() || !form->Minimized()) form->ShowMinimized();
+  }
+}
+
 void TApplication::Minimize() {
-  if (iconic_) return;
   iconic_ = true;
   for (TForm* form : forms_) {
     // A modal dialog stays: hiding it would end its modal run.
-    if (form->Visible() && !form->Modal()) {
+    if (form != MainForm && form->Visible() && !form->Modal()) {
       hiddenByMinimize_.push_back(form);
       form->Hide();
     }
   }
+  MinimiseMainForm();
   if (OnMinimize) OnMinimize(this);
 }
 
 void TApplication::Restore() {
-  if (!iconic_) return;
+  const bool wasIconic = iconic_;
   iconic_ = false;
   std::vector<TForm*> forms;
   forms.swap(hiddenByMinimize_);
   for (TForm* form : forms)
-    if (std::find(forms_.begin(), forms_.end(), form) != forms_.end()) form->Show();
-  if (OnRestore) OnRestore(this);
+    if (std::find(forms_.begin(), forms_.end(), form) != forms_.end() && form != MainForm) form->Show();
+  if (MainForm && (MainForm->Minimized() ||
+                   std::find(forms.begin(), forms.end(), MainForm) != forms.end()))
+    MainForm->ShowNormal();
+  if (wasIconic && OnRestore) OnRestore(this);
+}
+
+bool TApplication::Iconic() const {
+  if (iconic_ || !MainForm) return iconic_;
+  return !MainForm->Visible() || MainForm->Minimized();
+}
+
+void TApplication::BringToFront() {
+  Restore();
+  if (MainForm) MainForm->BringToFront();
+}
+
+void TApplication::FormStateChanged(TForm* form) {
+  if (form != MainForm || !form->Visible()) return;
+  if (form->Minimized() && !iconic_) {
+    // Iconified by the window manager (a taskbar, a key): minimised as if
+    // asked here, so that a shown tray icon takes over from the taskbar.
+    Minimize();
+  } else if (!form->Minimized() && iconic_) {
+    Restore();
+  }
 }
 
 void TApplication::ShowAppWindow(bool show) {
   appWindowVisible_ = show;
-  if (MainForm) MainForm->SetSkipTaskbar(!show);
+  ApplyTaskbarEntry();
+}
+
+void TApplication::ApplyTaskbarEntry() {
+  if (MainForm) MainForm->SetSkipTaskbar(TrayTakesTheTaskbarEntry());
+  if (iconic_) MinimiseMainForm();
 }
 
 void TApplication::AddForm(TForm* form) {

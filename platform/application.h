@@ -16,7 +16,9 @@ class TBitmap;
 class TApplication : public TObject {
  public:
   // Builds the Qt application on the given platform plug-in ("xcb" for the
-  // program, "offscreen" for tests) unless one exists already.
+  // program, "offscreen" for tests) unless one exists already. When the
+  // display cannot be opened, one line naming it goes to standard error
+  // and the process ends with status 1.
   void Initialize(const char* platform = "xcb");
   int Run();
   void Terminate();
@@ -24,15 +26,29 @@ class TApplication : public TObject {
   void ProcessMessages();
 
   HWND Handle();
-  // Minimised means every form of the application hidden; Restore shows
-  // again the forms that Minimize hid. A form shown modally stays shown.
+  // Minimised, the forms other than the main form are hidden. The main form
+  // is hidden too while the taskbar entry is hidden for a tray icon that a
+  // notification area really shows (its click brings the clock back);
+  // otherwise it is iconified through the window manager, so that its
+  // taskbar entry or the window list bring it back. Restore shows again
+  // what Minimize hid or iconified. A form shown modally stays shown.
   void Minimize();
   void Restore();
-  bool Iconic() const { return iconic_; }
+  // What is on screen: minimised, or the main form not shown (hidden, or
+  // iconified, also by the window manager itself).
+  bool Iconic() const;
+  // Restores the application and raises and activates the main form.
+  void BringToFront();
 
   // The application window stands for the clock window's taskbar entry.
+  // Hidden is asked for; the entry goes only while a tray icon of the
+  // program is really shown, and comes back by itself when the
+  // notification area goes.
   void ShowAppWindow(bool show);
   bool AppWindowVisible() const { return appWindowVisible_; }
+
+  // Called by forms when their window state changed.
+  void FormStateChanged(TForm* form);
 
   TNotifyEvent OnMinimize;
   TNotifyEvent OnRestore;
@@ -40,6 +56,9 @@ class TApplication : public TObject {
   bool ShowMainForm = true;
   TForm* MainForm = nullptr;
   std::string Title = "Tocsal";
+  // The desktop entry's name, also the windows' class; set before
+  // Initialize.
+  std::string DesktopId = "org.example.Tocsal";
   // The application's icon; a small clock picture set by the program.
   std::shared_ptr<TBitmap> Icon;
 
@@ -49,6 +68,12 @@ class TApplication : public TObject {
 
  private:
   void DefaultWndProc(TMessage& message);
+  // Whether minimising hides the main form (tray) rather than iconifying it.
+  bool TrayTakesTheTaskbarEntry() const;
+  // Puts the taskbar entry and a minimised main form in the form that the
+  // tray's presence asks for.
+  void ApplyTaskbarEntry();
+  void MinimiseMainForm();
 
   HWND handle_ = nullptr;
   bool terminated_ = false;

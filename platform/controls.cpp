@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
@@ -37,6 +38,30 @@ void Raise(const TNotifyEvent& event, TObject* sender) {
 
 TRect ToTRect(const QRect& r) { return TRect{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()}; }
 
+// A caption as it reads aloud: the accelerator mark left out, "&&" kept as "&".
+std::string WithoutAccelerator(const std::string& caption) {
+  std::string text;
+  for (std::size_t i = 0; i < caption.size(); ++i) {
+    if (caption[i] == '&' && i + 1 < caption.size()) ++i;
+    text += caption[i];
+  }
+  return text;
+}
+
+// A dotted frame just inside rect, in the colour of the text it surrounds,
+// as list boxes mark their focused item. The styles' own focus frames for
+// items are drawn only after a Tab, and some are too faint to see on a
+// selected row.
+void DrawFocusFrame(QPainter* painter, const QRect& rect, const QColor& colour) {
+  painter->save();
+  painter->setRenderHint(QPainter::Antialiasing, false);
+  QPen pen(colour, 1, Qt::DotLine);
+  painter->setPen(pen);
+  painter->setBrush(Qt::NoBrush);
+  painter->drawRect(rect.adjusted(0, 0, -1, -1));
+  painter->restore();
+}
+
 }  // namespace
 
 // --- TControl ---
@@ -66,7 +91,19 @@ void TControl::SetBounds(int left, int top, int width, int height) {
   widget_->setGeometry(left, top, std::max(0, width), std::max(0, height));
 }
 
-void TControl::SetCaption(const std::string& caption) { caption_ = caption; }
+void TControl::SetCaption(const std::string& caption) {
+  caption_ = caption;
+  if (!namedByCode_) widget_->setAccessibleName(ToQString(WithoutAccelerator(caption)));
+}
+
+std::string TControl::AccessibleName() const { return widget_->accessibleName().toStdString(); }
+
+void TControl::SetAccessibleName(const std::string& name) {
+  namedByCode_ = true;
+  widget_->setAccessibleName(ToQString(name));
+}
+
+int TControl::FitWidth() const { return widget_->sizeHint().width(); }
 
 TFont TControl::Font() const {
   return FromQFont(widget_->font(), FromQColor(widget_->palette().color(QPalette::Text)));
@@ -85,7 +122,7 @@ void TControl::SetColor(TColor colour) {
   palette.setColor(QPalette::Window, ToQColor(colour));
   widget_->setPalette(palette);
   widget_->setAutoFillBackground(true);
-  widget_->update();
+  Invalidate();
 }
 
 void TControl::SetCursor(int cursor) {
@@ -97,7 +134,12 @@ bool TControl::Enabled() const { return widget_->isEnabled(); }
 void TControl::SetEnabled(bool enabled) { widget_->setEnabled(enabled); }
 bool TControl::Visible() const { return !widget_->isHidden(); }
 void TControl::SetVisible(bool visible) { widget_->setVisible(visible); }
-void TControl::Invalidate() { widget_->update(); }
+void TControl::Invalidate() {
+  widget_->update();
+  // A list paints its items on a viewport of its own, which the update of
+  // the frame around it leaves as it was.
+  if (auto* area = qobject_cast<QAbstractScrollArea*>(widget_)) area->viewport()->update();
+}
 
 void TControl::DoClick() { Raise(OnClick, this); }
 
@@ -138,6 +180,11 @@ void TLabel::SetCaption(const std::string& caption) {
   if (AutoSize) label->resize(label->sizeHint());
 }
 
+void TLabel::SetFocusControl(TControl* control) {
+  focusControl_ = control;
+  static_cast<QLabel*>(widget_)->setBuddy(control ? control->NativeWidget() : nullptr);
+}
+
 // --- The owner-drawn lists ---
 
 class TCustomItemList::ItemCanvas final : public TCanvas {
@@ -154,17 +201,22 @@ class TCustomItemList::ItemCanvas final : public TCanvas {
 namespace {
 
 // Hands every item's painting to the owner's draw handler, at the owner's
-// fixed item height.
+// fixed item height. With frameFocus the item that has the focus is framed
+// after the owner has drawn it, as a list box frames its focused item.
 class ItemDelegate final : public QStyledItemDelegate {
  public:
-  ItemDelegate(TCustomItemList* owner, QObject* parent) : QStyledItemDelegate(parent), owner_(owner) {}
+  ItemDelegate(TCustomItemList* owner, QObject* parent, bool frameFocus)
+      : QStyledItemDelegate(parent), owner_(owner), frameFocus_(frameFocus) {}
 
   void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
     const bool selected = option.state & QStyle::State_Selected;
     TOwnerDrawState state = 0;
     if (selected) state |= odSelected;
-    if (option.state & QStyle::State_HasFocus) state |= odFocused;
+    const bool focused = option.state & QStyle::State_HasFocus;
+    if (focused) state |= odFocused;
     owner_->PaintItem(painter, index.row(), ToTRect(option.rect), state, selected);
+    if (frameFocus_ && focused)
+      DrawFocusFrame(painter, option.rect, option.palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
   }
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override {
     return QSize(option.rect.width(), owner_->ItemHeight());
@@ -172,6 +224,7 @@ class ItemDelegate final : public QStyledItemDelegate {
 
  private:
   TCustomItemList* owner_;
+  bool frameFocus_;
 };
 
 class ListWidget final : public QListWidget {
@@ -248,6 +301,10 @@ void TCustomItemList::SetItemHeight(int height) {
   ItemHeightChanged();
 }
 
+int TCustomItemList::TextWidth(const std::string& text) const {
+  return QFontMetrics(ToQFont(Font())).horizontalAdvance(ToQString(text));
+}
+
 TCanvas& TCustomItemList::Canvas() { return *canvas_; }
 
 void TCustomItemList::PaintItem(QPainter* painter, int index, const TRect& rect, TOwnerDrawState state,
@@ -276,7 +333,7 @@ TListBox::TListBox(TForm* parent) : TCustomItemList(parent, new ListWidget, 16) 
   list->setSelectionMode(QAbstractItemView::SingleSelection);
   list->setUniformItemSizes(true);
   list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  list->setItemDelegate(new ItemDelegate(this, list));
+  list->setItemDelegate(new ItemDelegate(this, list, true));
   QObject::connect(list, &QListWidget::clicked, [this](const QModelIndex& index) {
     if (index.isValid()) DoClick();
   });
@@ -345,7 +402,7 @@ void TListBox::ItemsChanged() {
 void TListBox::ItemHeightChanged() {
   auto* list = static_cast<ListWidget*>(widget_);
   // The view measures uniform items once; a fresh delegate makes it measure again.
-  list->setItemDelegate(new ItemDelegate(this, list));
+  list->setItemDelegate(new ItemDelegate(this, list, true));
   list->doItemsLayout();
 }
 
@@ -355,7 +412,7 @@ TComboBox::TComboBox(TForm* parent) : TCustomItemList(parent, new ComboWidget, 1
   auto* box = static_cast<ComboWidget*>(widget_);
   box->owner = this;
   box->setEditable(false);
-  box->setItemDelegate(new ItemDelegate(this, box));
+  box->setItemDelegate(new ItemDelegate(this, box, false));
   box->resize(box->width(), box->sizeHint().height());
   QObject::connect(box, &QComboBox::activated, [this](int index) {
     if (!Setting() && index >= 0) DoClick();
@@ -369,6 +426,13 @@ void TComboBox::SetItemIndex(int index) {
   static_cast<ComboWidget*>(widget_)->setCurrentIndex(index >= 0 && index < Count() ? index : -1);
 }
 
+int TComboBox::DropDownWidth() const {
+  auto* box = static_cast<ComboWidget*>(widget_);
+  return std::max(box->width(), box->view()->minimumWidth());
+}
+
+void TComboBox::SetDropDownWidth(int width) { static_cast<ComboWidget*>(widget_)->view()->setMinimumWidth(width); }
+
 void TComboBox::ItemsChanged() {
   auto* box = static_cast<ComboWidget*>(widget_);
   box->clear();
@@ -378,7 +442,7 @@ void TComboBox::ItemsChanged() {
 
 void TComboBox::ItemHeightChanged() {
   auto* box = static_cast<ComboWidget*>(widget_);
-  box->setItemDelegate(new ItemDelegate(this, box));
+  box->setItemDelegate(new ItemDelegate(this, box, false));
   box->update();
 }
 
@@ -408,9 +472,47 @@ void TCheckBox::Click() { static_cast<QCheckBox*>(widget_)->click(); }
 
 // --- TScrollBar ---
 
-TScrollBar::TScrollBar(TForm* parent) : TControl(parent, new QScrollBar(Qt::Horizontal)) {
+namespace {
+
+class ScrollBarWidget final : public QScrollBar {
+ public:
+  ScrollBarWidget() : QScrollBar(Qt::Horizontal) { setFocusPolicy(Qt::StrongFocus); }
+
+ protected:
+  // As on a slider: Right, Up and Page Up make the value larger. The
+  // toolkit's scroll bar turns the keys round (there Left makes it larger).
+  void keyPressEvent(QKeyEvent* e) override {
+    SliderAction action = SliderNoAction;
+    switch (e->key()) {
+      case Qt::Key_Left:
+      case Qt::Key_Down: action = SliderSingleStepSub; break;
+      case Qt::Key_Right:
+      case Qt::Key_Up: action = SliderSingleStepAdd; break;
+      case Qt::Key_PageDown: action = SliderPageStepSub; break;
+      case Qt::Key_PageUp: action = SliderPageStepAdd; break;
+      case Qt::Key_Home: action = SliderToMinimum; break;
+      case Qt::Key_End: action = SliderToMaximum; break;
+      default: QScrollBar::keyPressEvent(e); return;
+    }
+    triggerAction(action);
+    e->accept();
+  }
+  // The style draws no focus on a scroll bar; the frame shows it.
+  void paintEvent(QPaintEvent* e) override {
+    QScrollBar::paintEvent(e);
+    if (!hasFocus()) return;
+    QPainter painter(this);
+    DrawFocusFrame(&painter, rect(), palette().color(QPalette::WindowText));
+  }
+};
+
+}  // namespace
+
+TScrollBar::TScrollBar(TForm* parent) : TControl(parent, new ScrollBarWidget) {
   auto* bar = static_cast<QScrollBar*>(widget_);
   bar->setRange(0, 100);
+  bar->setSingleStep(1);
+  bar->setPageStep(10);
   bar->resize(bar->sizeHint());
   QObject::connect(bar, &QScrollBar::valueChanged, [this] {
     if (!Setting()) Raise(OnChange, this);
@@ -431,6 +533,11 @@ void TScrollBar::SetPosition(int position) {
   SettingScope quiet(this);
   static_cast<QScrollBar*>(widget_)->setValue(position);
 }
+
+int TScrollBar::SmallChange() const { return static_cast<QScrollBar*>(widget_)->singleStep(); }
+void TScrollBar::SetSmallChange(int change) { static_cast<QScrollBar*>(widget_)->setSingleStep(std::max(1, change)); }
+int TScrollBar::LargeChange() const { return static_cast<QScrollBar*>(widget_)->pageStep(); }
+void TScrollBar::SetLargeChange(int change) { static_cast<QScrollBar*>(widget_)->setPageStep(std::max(1, change)); }
 
 // --- TButton ---
 
@@ -496,3 +603,8 @@ void TButton::SetDefault(bool isDefault) {
 }
 
 void TButton::Click() { static_cast<QPushButton*>(widget_)->click(); }
+
+void SetTabOrder(const std::vector<TControl*>& controls) {
+  for (std::size_t i = 1; i < controls.size(); ++i)
+    QWidget::setTabOrder(controls[i - 1]->NativeWidget(), controls[i]->NativeWidget());
+}

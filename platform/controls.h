@@ -66,7 +66,14 @@ class TControl : public TObject {
   void SetEnabled(bool enabled);
   bool Visible() const;
   void SetVisible(bool visible);
+  // Repaints the whole control, items included, at the next paint.
   void Invalidate();
+  // The name a screen reader announces; the caption's, "&" left out, until
+  // one is set.
+  std::string AccessibleName() const;
+  void SetAccessibleName(const std::string& name);
+  // The width that shows the whole caption, by the toolkit's own measure.
+  int FitWidth() const;
 
   TNotifyEvent OnClick;
 
@@ -90,6 +97,7 @@ class TControl : public TObject {
  private:
   int cursor_ = 0;
   int setting_ = 0;
+  bool namedByCode_ = false;
 };
 
 class TImage final : public TControl {
@@ -105,6 +113,12 @@ class TLabel final : public TControl {
   explicit TLabel(TForm* parent);
   void SetCaption(const std::string& caption) override;
   bool AutoSize = true;
+  // The control the label names, for screen readers; null for none.
+  TControl* FocusControl() const { return focusControl_; }
+  void SetFocusControl(TControl* control);
+
+ private:
+  TControl* focusControl_ = nullptr;
 };
 
 // The common part of the two owner-drawn lists.
@@ -119,6 +133,9 @@ class TCustomItemList : public TControl {
   virtual void SetItemIndex(int index) = 0;
   int ItemHeight() const { return itemHeight_; }
   void SetItemHeight(int height);
+
+  // The width of text in the control's font, as OnDrawItem draws it.
+  int TextWidth(const std::string& text) const;
 
   // Valid inside OnDrawItem.
   TCanvas& Canvas();
@@ -141,6 +158,8 @@ class TCustomItemList : public TControl {
   std::unique_ptr<ItemCanvas> canvas_;
 };
 
+// While the list has the focus, its current item is framed as the style
+// frames a focused item, over what OnDrawItem drew.
 class TListBox final : public TCustomItemList {
  public:
   explicit TListBox(TForm* parent);
@@ -166,6 +185,9 @@ class TComboBox final : public TCustomItemList {
   explicit TComboBox(TForm* parent);
   int ItemIndex() const override;
   void SetItemIndex(int index) override;
+  // The width of the opened list; never narrower than the box itself.
+  int DropDownWidth() const;
+  void SetDropDownWidth(int width);
 
  protected:
   void ItemsChanged() override;
@@ -184,7 +206,9 @@ class TCheckBox final : public TControl {
 };
 
 // A horizontal scroll bar; OnChange when its position changes other than
-// through SetPosition or SetRange.
+// through SetPosition or SetRange. It takes the focus by Tab and by a click
+// and then moves by the keys: the arrows by SmallChange, Page Up and Page
+// Down by LargeChange, Home and End to the ends, each an OnChange as a drag.
 class TScrollBar final : public TControl {
  public:
   explicit TScrollBar(TForm* parent);
@@ -193,6 +217,10 @@ class TScrollBar final : public TControl {
   void SetRange(int min, int max);
   int Position() const;
   void SetPosition(int position);
+  int SmallChange() const;
+  void SetSmallChange(int change);
+  int LargeChange() const;
+  void SetLargeChange(int change);
   TNotifyEvent OnChange;
 };
 
@@ -215,6 +243,10 @@ class TButton final : public TControl {
   bool default_ = false;
   std::unique_ptr<QObject> enterFilter_;
 };
+
+// Tab and Shift+Tab move the focus through the controls in this order;
+// controls not named keep their places after them.
+void SetTabOrder(const std::vector<TControl*>& controls);
 
 // Modal results.
 constexpr int mrNone = 0;

@@ -2,6 +2,8 @@
 
 #include <dlfcn.h>
 
+#include <cstdio>
+
 #ifndef TOCSAL_FLUIDSYNTH_LIBRARY
 #define TOCSAL_FLUIDSYNTH_LIBRARY "libfluidsynth.so.3"
 #endif
@@ -10,7 +12,13 @@ namespace {
 
 TFluidLibrary* Load() {
   void* handle = ::dlopen(TOCSAL_FLUIDSYNTH_LIBRARY, RTLD_NOW | RTLD_LOCAL);
-  if (!handle) return nullptr;
+  if (!handle) {
+    // Said once: the load is never tried again.
+    const char* why = ::dlerror();
+    std::fprintf(stderr, "tocsal: chimes are silent: the FluidSynth library cannot be loaded (%s)\n",
+                 why ? why : TOCSAL_FLUIDSYNTH_LIBRARY);
+    return nullptr;
+  }
   auto* library = new TFluidLibrary;
   bool complete = true;
 #define TOCSAL_FLUID_RESOLVE(name)                                                        \
@@ -19,6 +27,8 @@ TFluidLibrary* Load() {
   TOCSAL_FLUID_CALLS(TOCSAL_FLUID_RESOLVE)
 #undef TOCSAL_FLUID_RESOLVE
   if (complete) return library;
+  std::fprintf(stderr, "tocsal: chimes are silent: the FluidSynth library %s lacks a function it needs\n",
+               TOCSAL_FLUIDSYNTH_LIBRARY);
   delete library;
   ::dlclose(handle);
   return nullptr;

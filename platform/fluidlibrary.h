@@ -7,7 +7,7 @@
 
 #define TOCSAL_FLUID_CALLS(X)                                                                        \
   X(new_fluid_settings) X(delete_fluid_settings) X(fluid_settings_setint) X(fluid_settings_setnum) \
-  X(fluid_settings_setstr) X(new_fluid_synth) X(delete_fluid_synth) X(fluid_synth_sfload)         \
+  X(fluid_settings_setstr) X(fluid_settings_getstr_default) X(new_fluid_synth) X(delete_fluid_synth) X(fluid_synth_sfload)         \
   X(fluid_synth_handle_midi_event) X(fluid_synth_all_notes_off) X(fluid_synth_all_sounds_off)      \
   X(fluid_synth_system_reset) X(fluid_synth_unset_program) X(fluid_synth_write_float) X(new_fluid_audio_driver)                 \
   X(delete_fluid_audio_driver) X(new_fluid_player) X(delete_fluid_player) X(fluid_player_add_mem)  \

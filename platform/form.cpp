@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QWidget>
+#include <QWindow>
 #include <algorithm>
 #include <map>
 
@@ -95,6 +96,7 @@ class FormWidget : public QWidget {
     setAttribute(Qt::WA_NoSystemBackground);
   }
   QEventLoop* modalLoop = nullptr;
+  void DropNativeWindow() { destroy(true, true); }
 
  protected:
   void paintEvent(QPaintEvent* e) override {
@@ -144,7 +146,24 @@ class FormWidget : public QWidget {
   }
   bool event(QEvent* e) override {
     if (e->type() == QEvent::WindowActivate && owner_->OnActivate) owner_->OnActivate(owner_);
-    return QWidget::event(e);
+    const bool handled = QWidget::event(e);
+    if (owner_->iconify_ == TForm::TIconify::WhenMapped && isVisible() && windowHandle() &&
+        windowHandle()->isExposed())
+      owner_->ShowMinimized();
+    return handled;
+  }
+  void changeEvent(QEvent* e) override {
+    QWidget::changeEvent(e);
+    if (e->type() != QEvent::WindowStateChange || owner_->ownChange_) return;
+    using TIconify = TForm::TIconify;
+    if (owner_->iconify_ == TIconify::WhenMapped) return;
+    // Between asking for the iconify and the window manager doing it, a
+    // window just mapped is reported normal: not a restore by the user.
+    if (owner_->iconify_ == TIconify::Asked) {
+      if (!isMinimized()) return;
+      owner_->iconify_ = TIconify::None;
+    }
+    Application()->FormStateChanged(owner_);
   }
 
  private:
@@ -223,12 +242,62 @@ TForm* TForm::FromHandle(HWND wnd) {
   return it == FormsByHandle().end() ? nullptr : it->second;
 }
 
-void TForm::Show() { widget_->show(); }
-void TForm::Hide() { widget_->hide(); }
+void TForm::Show() {
+  // A window that has been mapped before gets a fresh native window: mapped
+  // again while the window manager is still withdrawing the old one, the
+  // new map request can be taken for the old window and dropped, leaving
+  // the window unmapped for good (a quick show, hide, show, as at start-up,
+  // on a busy desktop). A fresh window has no past for it to confuse.
+  const bool fresh = !widget_->isVisible() && mappedOnce_ && widget_->testAttribute(Qt::WA_WState_Created);
+  const Qt::WindowStates wanted = widget_->windowState();
+  ownChange_ = true;
+  if (fresh) widget_->DropNativeWindow();
+  widget_->show();
+  // The new native window takes neither the title nor the state along.
+  if (QWindow* window = widget_->windowHandle(); window && window->title() != widget_->windowTitle())
+    window->setTitle(widget_->windowTitle());
+  if (fresh && widget_->windowState() != wanted) widget_->setWindowState(wanted);
+  ownChange_ = false;
+  mappedOnce_ = true;
+}
+
+void TForm::Hide() {
+  iconify_ = TIconify::None;
+  widget_->hide();
+}
 bool TForm::Visible() const { return widget_->isVisible(); }
 
+void TForm::ShowMinimized() {
+  if (widget_->isVisible()) {
+    iconify_ = TIconify::Asked;
+    ownChange_ = true;
+    widget_->setWindowState((widget_->windowState() & ~Qt::WindowActive) | Qt::WindowMinimized);
+    ownChange_ = false;
+    return;
+  }
+  // A hidden window is mapped first and iconified once the window manager
+  // has mapped it: asked for earlier, the window manager maps it normal
+  // all the same.
+  ownChange_ = true;
+  widget_->setWindowState(widget_->windowState() & ~Qt::WindowMinimized);
+  ownChange_ = false;
+  iconify_ = TIconify::WhenMapped;
+  Show();
+  if (QWindow* window = widget_->windowHandle(); !window || window->isExposed()) ShowMinimized();
+}
+
+void TForm::ShowNormal() {
+  iconify_ = TIconify::None;
+  ownChange_ = true;
+  widget_->setWindowState(widget_->windowState() & ~Qt::WindowMinimized);
+  ownChange_ = false;
+  Show();
+}
+
+bool TForm::Minimized() const { return iconify_ != TIconify::None || widget_->isMinimized(); }
+
 void TForm::BringToFront() {
-  widget_->show();
+  Show();
   widget_->raise();
   widget_->activateWindow();
 }
@@ -236,7 +305,7 @@ void TForm::BringToFront() {
 int TForm::ShowModal() {
   ModalResult = 0;
   widget_->setWindowModality(Qt::ApplicationModal);
-  widget_->show();
+  Show();
   QEventLoop loop;
   widget_->modalLoop = &loop;
   if (widget_->isVisible()) loop.exec();
@@ -336,7 +405,9 @@ void TForm::SetFont(const TFont& font) {
 
 void TForm::SetCaption(const std::string& caption) {
   caption_ = caption;
-  widget_->setWindowTitle(QString::fromStdString(caption));
+  // Window lists and taskbars name a window without a caption of its own
+  // (the clock) after the application.
+  widget_->setWindowTitle(QString::fromStdString(caption.empty() ? Application()->Title : caption));
 }
 
 void TForm::SetWindowRgn(const TRegion& region, bool redraw) {

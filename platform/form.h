@@ -49,6 +49,12 @@ class TForm : public TObject {
   void Show();
   void Hide();
   bool Visible() const;
+  // Iconified through the window manager (its taskbar entry or window list
+  // brings it back); ShowNormal shows it again un-iconified. Minimized also
+  // follows iconifying and restoring done by the window manager itself.
+  void ShowMinimized();
+  void ShowNormal();
+  bool Minimized() const;
   void SetVisible(bool visible) { visible ? Show() : Hide(); }
   void BringToFront();
   // Runs a nested event loop until the form is hidden or ModalResult is set.
@@ -134,6 +140,14 @@ class TForm : public TObject {
   bool keyPreview_ = false;
   std::unique_ptr<KeyPreviewFilter> keyFilter_;
   bool skipTaskbar_ = false;
+  bool mappedOnce_ = false;
+  // Set around state changes the form makes itself: they are not the
+  // window manager's.
+  bool ownChange_ = false;
+  // Iconifying: waiting for the window manager to map a window that was
+  // hidden, or asked and waiting for the window manager to do it.
+  enum class TIconify { None, WhenMapped, Asked };
+  TIconify iconify_ = TIconify::None;
   int cursor_ = 0;
   TColor colour_ = clWhite;
   std::string caption_;

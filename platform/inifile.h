@@ -1,7 +1,8 @@
 #pragma once
 // An INI file: section and key names match without regard to ASCII letter
 // case, other lines are kept as they are, values are text. Reads accept
-// CR LF and LF. UpdateFile writes the whole file to a temporary file in the
+// CR LF and LF, a UTF-8 byte order mark at the start, and one pair of
+// matching double or single quotes around a value; writes add neither. UpdateFile writes the whole file to a temporary file in the
 // same folder, flushes it to the disk and renames it over the old one, so a
 // crash or a full disk never leaves a half-written file: the old file stays
 // until the new one is complete.

@@ -6,8 +6,6 @@
 #include <QCoreApplication>
 #include <QSocketNotifier>
 #include <QTimer>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <optional>
 
@@ -15,6 +13,7 @@
 #include "platform/fluidlibrary.h"
 #include "platform/guard.h"
 #include "platform/midiplayer.h"
+#include "platform/streams.h"
 #include "platform/synthesizer.h"
 #include "platform/winconst.h"
 
@@ -46,6 +45,8 @@ class TMidiDevice {
   void Shutdown() { FreeSynth(); }
   void SetSoundFontFolder(const std::string& folder);
   void SetSoundFontFile(const std::string& file);
+  void SetUserSoundFont(const std::string& file);
+  const std::string& LoadedSoundFont() const { return synth_.LoadedSoundFont(); }
   void SetAudioDrivers(const std::vector<std::string>& drivers);
   void RenderToMemory(bool on);
   void RenderMs(int ms);
@@ -89,6 +90,13 @@ TMidiDevice& Device() {
 }
 
 bool TMidiDevice::LoadSynth() {
+  // Checked before a new player can select presets, whose samples would
+  // load by name from whatever file is there now; never under a sounding
+  // file, whose samples are in memory.
+  if (!(sequence_ && sequence_->sounding) && synth_.SoundFontChanged()) {
+    CloseStream();
+    ReleaseSynth();
+  }
   if (synth_.Load()) return true;
   FreeSynth();
   return false;
@@ -223,13 +231,12 @@ MCIDEVICEID TMidiDevice::NextId() {
 MCIERROR TMidiDevice::Open(std::uint32_t flags, TMciOpenParms& parms) {
   if (!(flags & MCI_OPEN_ELEMENT) || parms.ElementName.empty()) return MCIERR_MISSING_PARAMETER;
   if (sequence_) return MCIERR_DEVICE_OPEN;
-  std::string path = NativePath(parms.ElementName);
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return MCIERR_FILE_NOT_FOUND;
+  // Read without blocking, and only from a regular file: anything else
+  // counts as missing.
+  TMemoryStream file;
+  if (!file.LoadFromFile(parms.ElementName)) return MCIERR_FILE_NOT_FOUND;
   if (!FluidLibrary()) return MCIERR_HARDWARE;
-  if (!FluidLibrary()->fluid_is_midifile(path.c_str())) return MCIERR_INVALID_FILE;
-  std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  if (file.bad()) return MCIERR_FILE_NOT_FOUND;
+  std::string bytes = std::move(file.Data());
   if (!WellFormedMidi(bytes)) return MCIERR_INVALID_FILE;
   if (!LoadSynth()) return MCIERR_HARDWARE;
   if (!OpenStream()) {
@@ -301,6 +308,12 @@ void TMidiDevice::SetSoundFontFile(const std::string& file) {
   synth_.SetSoundFontFile(file);
 }
 
+void TMidiDevice::SetUserSoundFont(const std::string& file) {
+  if (file == synth_.UserSoundFont()) return;
+  FreeSynth();
+  synth_.SetUserSoundFont(file);
+}
+
 void TMidiDevice::SetAudioDrivers(const std::vector<std::string>& drivers) {
   DropSequence();
   CloseStream();
@@ -349,6 +362,10 @@ bool MidiDeviceSynthLoaded() { return Device().SynthLoaded(); }
 void MidiDeviceShutdown() { Guard([] { Device().Shutdown(); }); }
 void MidiDeviceSetSoundFontFolder(const std::string& folder) { Guard([&] { Device().SetSoundFontFolder(folder); }); }
 void MidiDeviceSetSoundFontFile(const std::string& file) { Guard([&] { Device().SetSoundFontFile(file); }); }
+void MidiDeviceSetUserSoundFont(const std::string& file) { Guard([&] { Device().SetUserSoundFont(file); }); }
+std::string MidiDeviceLoadedSoundFont() {
+  return GuardValue(std::string(), [] { return Device().LoadedSoundFont(); });
+}
 void MidiDeviceSetAudioDrivers(const std::vector<std::string>& drivers) {
   Guard([&] { Device().SetAudioDrivers(drivers); });
 }

@@ -9,7 +9,8 @@
 // (platform/midiplayer.h).
 //
 // One sequence is open at a time. Opening loads the synthesizer on first
-// use (a General MIDI soundfont from the system's soundfont folder) and opens
+// use (the first General MIDI soundfont that loads, see
+// MidiDeviceSetUserSoundFont) and opens
 // the audio stream; the stream closes again MidiDeviceIdleCloseMs after the
 // last sound has ended, while the synthesizer stays loaded (its samples
 // are let go with the stream).
@@ -75,6 +76,12 @@ bool MidiDeviceAudioOpen();
 // of the first load (25 to 40 ms) then falls outside the chime.
 bool MidiDevicePrepare();
 bool MidiDeviceSynthLoaded();
+// The soundfont the synthesizer has loaded, empty while none is.
+std::string MidiDeviceLoadedSoundFont();
+// The settings' SoundFont=: tried before FluidSynth's configured default
+// and the system's soundfont folders (platform/soundfontlocator.h); empty
+// for none. A change frees the synthesizer; call it before the first chime.
+void MidiDeviceSetUserSoundFont(const std::string& file);
 // Frees the audio stream, the players and the synthesizer. Runs by itself
 // when the process ends; later opens start afresh.
 void MidiDeviceShutdown();
@@ -82,9 +89,9 @@ void MidiDeviceShutdown();
 // --- Test substitutes: where the soundfont comes from, and audio output
 // rendered into memory instead of an audio driver. The product sets none.
 
-// The folder searched for "default-GM.sf2" first, then any ".sf2" (by name);
-// an empty text restores /usr/share/sounds/sf2. A file, when set, is the
-// only soundfont tried. Either change frees the synthesizer; no sequence may
+// The folder searched instead of FluidSynth's default and the system's
+// folders (the user's soundfont still first); an empty text restores them.
+// A file, when set, is the only soundfont tried. Either change frees the synthesizer; no sequence may
 // be open.
 void MidiDeviceSetSoundFontFolder(const std::string& folder);
 void MidiDeviceSetSoundFontFile(const std::string& file);

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/file.h>
 #include <unistd.h>
 #include <vector>
@@ -99,37 +100,38 @@ bool TMemoryStream::SaveToFile(const std::string& fileName) const {
 
 TFileStream::TFileStream(const std::string& fileName, int mode, int share) {
   std::string path = NativePath(fileName, mode != fmCreate);
-  int flags = O_CLOEXEC;
+  // Never blocking, so that a pipe or device under the name cannot hang
+  // the program; and a name that is written is never followed as a link.
+  int flags = O_CLOEXEC | O_NONBLOCK;
   if (mode == fmCreate) {
-    flags |= O_RDWR | O_CREAT | O_TRUNC;
+    flags |= O_RDWR | O_CREAT | O_NOFOLLOW;
   } else if ((mode & 3) == fmOpenWrite) {
-    flags |= O_WRONLY;
+    flags |= O_WRONLY | O_NOFOLLOW;
   } else if ((mode & 3) == fmOpenReadWrite) {
-    flags |= O_RDWR;
+    flags |= O_RDWR | O_NOFOLLOW;
   } else {
     flags |= O_RDONLY;
   }
-  if (mode == fmCreate && share == fmShareExclusive) {
-    // Take the lock before truncating, so a file held elsewhere stays intact.
-    fd_ = ::open(path.c_str(), (flags & ~O_TRUNC), 0644);
-    if (fd_ >= 0 && ::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
-      ::close(fd_);
-      fd_ = -1;
-      throw EFOpenError("File in use");
-    }
-    if (fd_ >= 0 && ::ftruncate(fd_, 0) != 0) {
-      ::close(fd_);
-      fd_ = -1;
-    }
-  } else {
-    fd_ = ::open(path.c_str(), flags, 0644);
-  }
+  fd_ = ::open(path.c_str(), flags, 0644);
   if (fd_ < 0) throw EFOpenError("Cannot open file " + fileName);
+  struct stat st {};
+  if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd_);
+    fd_ = -1;
+    throw EFOpenError("Not a regular file " + fileName);
+  }
+  // The lock comes before the truncation, so a file held elsewhere stays
+  // intact.
   int lock = share == fmShareExclusive ? LOCK_EX : share == fmShareDenyWrite ? LOCK_SH : 0;
   if (lock && ::flock(fd_, lock | LOCK_NB) != 0) {
     ::close(fd_);
     fd_ = -1;
     throw EFOpenError("File in use");
+  }
+  if (mode == fmCreate && ::ftruncate(fd_, 0) != 0) {
+    ::close(fd_);
+    fd_ = -1;
+    throw EFOpenError("Cannot open file " + fileName);
   }
 }
 

@@ -1,9 +1,11 @@
 #include "platform/synthesizer.h"
 
 #include <malloc.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <iterator>
 #include <utility>
@@ -20,7 +22,22 @@ constexpr int kBlockFrames = 64;  // the synthesizer's own block
 constexpr int kPeriodFrames = 512;
 constexpr int kPeriods = 8;
 
-void DropFluidLog(int, const char*, void*) {}
+// FluidSynth's own errors and warnings go to standard error with our name;
+// its information and debugging texts are dropped.
+void PassFluidLog(int level, const char* message, void*) {
+  if (level > FLUID_WARN || !message) return;
+  std::fprintf(stderr, "tocsal: FluidSynth %s: %s\n", level == FLUID_WARN ? "warning" : "error", message);
+}
+
+// One line on standard error, once a run for each kind of trouble: chimes
+// that fail without a word leave the user guessing (there is no log file).
+void SayOnce(bool& said, const std::string& text) {
+  if (said) return;
+  said = true;
+  std::fprintf(stderr, "tocsal: %s\n", text.c_str());
+}
+bool saidNoSoundFont = false;
+bool saidNoAudio = false;
 
 // The rendering thread must not outlive the process's own teardown.
 TSynthesizer* stoppedAtExit = nullptr;
@@ -28,11 +45,14 @@ TSynthesizer* stoppedAtExit = nullptr;
 }  // namespace
 
 void TSynthesizer::MakeSettings() {
-  for (int level = FLUID_PANIC; level <= FLUID_DBG; ++level) Fluid().fluid_set_log_function(level, DropFluidLog, nullptr);
+  for (int level = FLUID_PANIC; level <= FLUID_DBG; ++level) Fluid().fluid_set_log_function(level, PassFluidLog, nullptr);
   settings_ = Fluid().new_fluid_settings();
   if (!settings_) return;
   Fluid().fluid_settings_setint(settings_, "synth.dynamic-sample-loading", 1);
   Fluid().fluid_settings_setnum(settings_, "synth.sample-rate", kSampleRate);
+  // The chime parts are scored for this gain (FluidSynth's own is 0.2): their
+  // loudest peaks lie near -6 dBFS with the General MIDI soundfonts.
+  Fluid().fluid_settings_setnum(settings_, "synth.gain", 0.7);
   Fluid().fluid_settings_setstr(settings_, "player.timing-source", "sample");
   // The device resets the synthesizer itself when a sequence closes; a reset
   // from a finished player could hit the next sequence's first notes.
@@ -45,11 +65,61 @@ void TSynthesizer::MakeSettings() {
   Fluid().fluid_settings_setstr(settings_, "audio.file.name", "/dev/null");
 }
 
-bool TSynthesizer::LoadSoundFont() {
-  for (const std::string& name : SoundFontCandidates(soundFontFolder_, soundFontFile_)) {
-    if (Fluid().fluid_is_soundfont(name.c_str()) && Fluid().fluid_synth_sfload(synth_, name.c_str(), 1) != FLUID_FAILED)
-      return true;
+TSynthesizer::TFileIdentity TSynthesizer::IdentityOf(const std::string& name) {
+  TFileIdentity identity;
+  identity.name = name;
+  struct stat st {};
+  if (::stat(name.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return identity;
+  identity.device = std::uint64_t(st.st_dev);
+  identity.inode = std::uint64_t(st.st_ino);
+  identity.size = std::int64_t(st.st_size);
+  identity.modified = std::int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  return identity;
+}
+
+// FluidSynth's own choice, as its settings give it (on Debian the
+// default-GM.sf3 link that the installed soundfont packages maintain).
+std::string TSynthesizer::ConfiguredSoundFont() const {
+  char* name = nullptr;
+  if (Fluid().fluid_settings_getstr_default(settings_, "synth.default-soundfont", &name) != FLUID_OK || !name) return {};
+  return name;
+}
+
+std::vector<std::string> TSynthesizer::SoundFonts() const {
+  if (!soundFontFile_.empty()) return {soundFontFile_};
+  TSoundFontPlaces places;
+  places.user = userSoundFont_;
+  if (soundFontFolder_.empty()) {
+    places.configured = ConfiguredSoundFont();
+    places.folders = kSystemSoundFontFolders;
+  } else {
+    places.folders = {soundFontFolder_};
   }
+  return SoundFontCandidates(places);
+}
+
+bool TSynthesizer::LoadSoundFont() {
+  tried_.clear();
+  loadedSoundFont_.clear();
+  for (const std::string& name : SoundFonts()) {
+    tried_.push_back(IdentityOf(name));
+    // Only a regular file: the synthesizer's own open would wait on a pipe.
+    if (tried_.back().size < 0) continue;
+    if (Fluid().fluid_is_soundfont(name.c_str()) && Fluid().fluid_synth_sfload(synth_, name.c_str(), 1) != FLUID_FAILED) {
+      loadedSoundFont_ = name;
+      return true;
+    }
+  }
+  tried_.clear();
+  return false;
+}
+
+bool TSynthesizer::SoundFontChanged() const {
+  if (!synth_) return false;
+  const std::vector<std::string> names = SoundFonts();
+  if (names.size() < tried_.size()) return true;
+  for (std::size_t i = 0; i < tried_.size(); ++i)
+    if (!(IdentityOf(names[i]) == tried_[i])) return true;
   return false;
 }
 
@@ -60,6 +130,14 @@ bool TSynthesizer::Load() {
   synth_ = Fluid().new_fluid_synth(settings_);
   if (!synth_ || !LoadSoundFont()) {
     // No soundfont could be loaded (or no memory for the synthesizer).
+    if (synth_) {
+      std::string places = soundFontFile_.empty() ? soundFontFolder_ : soundFontFile_;
+      if (places.empty()) {
+        for (const std::string& folder : kSystemSoundFontFolders) places += (places.empty() ? "" : ", ") + folder;
+        if (!userSoundFont_.empty()) places = userSoundFont_ + ", " + places;
+      }
+      SayOnce(saidNoSoundFont, "chimes are silent: no General MIDI soundfont could be loaded from " + places);
+    }
     Release();
     return false;
   }
@@ -67,11 +145,13 @@ bool TSynthesizer::Load() {
 }
 
 void TSynthesizer::Release() {
+  tried_.clear();
   if (synth_) Fluid().delete_fluid_synth(synth_);
   const bool freed = synth_ != nullptr;
   if (settings_) Fluid().delete_fluid_settings(settings_);
   synth_ = nullptr;
   settings_ = nullptr;
+  loadedSoundFont_.clear();
   // The samples were many small blocks: give the heap's free top back.
   if (freed) ::malloc_trim(0);
 }
@@ -86,7 +166,9 @@ bool TSynthesizer::OpenStream() {
       if (driver_) break;
     }
     if (!driver_) {
-      // No audio output through any driver.
+      std::string tried;
+      for (const std::string& name : drivers) tried += (tried.empty() ? "" : ", ") + name;
+      SayOnce(saidNoAudio, "chimes are silent: no audio output could be opened (tried " + tried + ")");
       return false;
     }
     if (!exitHandlerSet_) {

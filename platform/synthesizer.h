@@ -25,6 +25,11 @@ class TSynthesizer {
   fluid_synth_t* Handle() const { return synth_; }
   // Frees the synthesizer; the stream must be closed.
   void Release();
+  // The loaded soundfont, or one tried before it, is no longer the file it
+  // was (another file, other contents, gone), or the search now finds
+  // another. Its samples load from the file by name whenever a preset is
+  // selected again, so a changed file must be loaded anew first.
+  bool SoundFontChanged() const;
 
   // Opens the audio stream on the loaded synthesizer; true when open.
   bool OpenStream();
@@ -40,6 +45,11 @@ class TSynthesizer {
 
   void SetSoundFontFolder(const std::string& folder) { soundFontFolder_ = folder; }
   void SetSoundFontFile(const std::string& file) { soundFontFile_ = file; }
+  // The settings' choice, tried before the system's soundfonts.
+  void SetUserSoundFont(const std::string& file) { userSoundFont_ = file; }
+  const std::string& UserSoundFont() const { return userSoundFont_; }
+  // The soundfont loaded, empty while none is.
+  const std::string& LoadedSoundFont() const { return loadedSoundFont_; }
   // An empty list restores pipewire, pulseaudio, alsa.
   void SetAudioDrivers(const std::vector<std::string>& drivers);
 
@@ -55,8 +65,19 @@ class TSynthesizer {
 
  private:
   void MakeSettings();
+  std::string ConfiguredSoundFont() const;
+  std::vector<std::string> SoundFonts() const;
   bool LoadSoundFont();
   void StopAtExit();
+
+  // A file as found: device, inode, size and modification time.
+  struct TFileIdentity {
+    std::string name;
+    std::uint64_t device = 0, inode = 0;
+    std::int64_t size = -1, modified = 0;
+    bool operator==(const TFileIdentity&) const = default;
+  };
+  static TFileIdentity IdentityOf(const std::string& name);
 
   fluid_settings_t* settings_ = nullptr;
   fluid_synth_t* synth_ = nullptr;
@@ -66,7 +87,11 @@ class TSynthesizer {
 
   std::string soundFontFolder_;
   std::string soundFontFile_;
+  std::string userSoundFont_;
+  std::string loadedSoundFont_;
   std::vector<std::string> audioDrivers_;
+  // The candidates tried up to and including the one that loaded.
+  std::vector<TFileIdentity> tried_;
 
   bool memory_ = false;
   std::int64_t renderedFrames_ = 0;

@@ -4,6 +4,8 @@
 #include <QImage>
 #include <QPixmap>
 #include <QSystemTrayIcon>
+#include <QTimer>
+#include <QGuiApplication>
 #include <cstring>
 #include <map>
 #include <utility>
@@ -114,5 +116,27 @@ std::string NotifyIconTip(HWND wnd, std::uint32_t id) {
 }
 
 bool NotifyAreaAvailable() { return QSystemTrayIcon::isSystemTrayAvailable(); }
+
+bool NotifyIconShown() { return !Icons().empty() && NotifyAreaAvailable(); }
+
+void WatchNotifyArea(std::function<void()> changed) {
+  static std::function<void()> handler;
+  handler = std::move(changed);
+  static bool connected = false;
+  if (connected || !QGuiApplication::instance()) return;
+  // The xcb platform announces a tray manager that starts or goes on its
+  // native interface; the toolkit's own icons re-dock on the same signal.
+  auto* native = reinterpret_cast<QObject*>(QGuiApplication::platformNativeInterface());
+  if (!native) return;
+  // Relayed through a zero timer, so that the handler runs after the
+  // toolkit's icons have docked (or lost their tray).
+  auto* relay = new QTimer(qApp);
+  relay->setSingleShot(true);
+  relay->setInterval(0);
+  QObject::connect(relay, &QTimer::timeout, [] {
+    if (handler) handler();
+  });
+  connected = bool(QObject::connect(native, SIGNAL(systemTrayWindowChanged(QScreen*)), relay, SLOT(start())));
+}
 
 void SetApplicationWindowIcon(const TBitmap& icon) { QApplication::setWindowIcon(ToQIcon(icon)); }

@@ -5,6 +5,7 @@
 // the icon's identifier. The icon carries no menu of its own. Main thread
 // only.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -39,6 +40,12 @@ bool NotifyIconAdded(HWND wnd, std::uint32_t id);
 std::string NotifyIconTip(HWND wnd, std::uint32_t id);
 // Whether the desktop has a notification area now.
 bool NotifyAreaAvailable();
+// Whether an icon is added and a notification area shows it now.
+bool NotifyIconShown();
+// Calls changed whenever a notification area appears or goes, once the
+// icons have moved to it (XEmbed trays; a StatusNotifierItem host is looked
+// for once, when the first icon is made).
+void WatchNotifyArea(std::function<void()> changed);
 
 // Gives every window of the application this icon (window lists, task
 // switchers).

@@ -4,11 +4,13 @@
 #include "platform/application.h"
 #include "platform/menu.h"
 #include "platform/signals.h"
+#include "shell/commandline.h"
 #include "shell/mainform.h"
 #include "shell/modules.h"
 #include "tray/sysmenu.h"
 
-int main() {
+int main(int argc, char** argv) {
+  if (std::optional<int> status = AnswerCommandLine(argc, argv)) return *status;
   HoldTerminationSignals();
   RunModuleStartups();
   TApplication* app = Application();

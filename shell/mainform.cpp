@@ -24,7 +24,7 @@ TForm1* Form1 = nullptr;
 namespace {
 
 const char* const ProductName = "Tocsal";
-const char* const VersionText = "2.00.290";
+const char* const VersionText = TOCSAL_VERSION_TEXT;
 
 // A Desktop Entry string value: the escapes every string value needs.
 std::string EntryString(const std::string& text) {
@@ -91,8 +91,17 @@ void TForm1::BuildPopupMenu() {
 void TForm1::FormCreate(TObject*) {
   if (!Guard([&] {
         // The self-integrity check of the program's own file has no content yet.
+        // A later start brings this clock into view: whoever lost it finds
+        // it by starting the program again.
+        General()->FOnLaterStart = [](TObject*) {
+          Guard([] {
+            if (TSysMenu* menu = SysMenu()) menu->Restore();
+            Application()->BringToFront();
+          });
+        };
         if (General()->AlreadyRunning(ProductName)) {
-          // Another instance runs: end at once, showing and touching nothing.
+          // Another instance runs, asked to come into view: end at once,
+          // showing and touching nothing here.
           ::_exit(0);
         }
         Clock = new TTocsal(this, &criFiles);

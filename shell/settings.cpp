@@ -4,6 +4,7 @@
 #include "clock/tocsal.h"
 #include "platform/guard.h"
 #include "platform/inifile.h"
+#include "platform/mididevice.h"
 #include "shell/mainform.h"
 #include "support/datafolders.h"
 #include "support/general.h"
@@ -37,7 +38,7 @@ void TForm1::LoadSystemSettings() {
   Guard([&] {
     TransferFile(WindowsFolder() + "Orvak Enterprises\\Settings\\" + "Tocsal" + ".INI", infofile(), true);
     const std::string file = infofile();
-    if (!FileFound(file)) return;
+    if (!ReadableFileFound(file)) return;
     TIniFile ini(file);
     const std::vector<std::string> lines = ini.ReadSectionValues(Section);
     TGeneral* g = General();
@@ -54,6 +55,9 @@ void TForm1::LoadSystemSettings() {
     Clock->FWindow->SetTop(g->TextToInt(ValueOr(lines, "Y", "0")));
     systemTray = g->TextToBool(ValueOr(lines, "SystemTray", "0"));
     Clock->FStartMinimised = g->TextToBool(ValueOr(lines, "StartMinimised", "0"));
+    // An extra key of ours, put there by the user: read, never written, and
+    // kept on save as the settings file keeps every line it does not write.
+    MidiDeviceSetUserSoundFont(ValueOr(lines, "SoundFont", ""));
   });
   Guard([&] { Clock->Redraw(); });
   Guard([&] { Clock->SetOnTop(onTop); });

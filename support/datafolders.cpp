@@ -71,7 +71,9 @@ bool SpecialSubFolder(int csidl, const std::string& sub, bool create, std::strin
     // wherever the program was started: nothing is better than that.
     std::string base;
     if (!SpecialFolder(csidl, base)) return;
-    std::string result = ForwardSlashes(sub.empty() ? base : base + WithBackslash(sub));
+    // The special folder came from the environment and is taken as it is;
+    // only the program's own sub-path has "\" for separators.
+    std::string result = sub.empty() ? base : base + ForwardSlashes(WithBackslash(sub));
     if (create && !FolderExists(result)) MakeFolders(result);
     if (result.size() > 1) path = result;
   }) && !path.empty();
@@ -117,11 +119,17 @@ std::string FileNameOf(const std::string& path) {
   });
 }
 
+// The entry itself: a symbolic link is found as the link, with its own
+// date, so that removing or replacing the name handles the link.
 bool FileFound(const std::string& name) {
   return GuardValue(false, [&] {
     TFileInfo info;
-    return GetFileInfo(name, info) && !info.Directory && DosDateRepresentable(info.LastWrite);
+    return GetEntryInfo(name, info) && !info.Directory && DosDateRepresentable(info.LastWrite);
   });
+}
+
+bool ReadableFileFound(const std::string& name) {
+  return GuardValue(false, [&] { return FileFound(name) && RegularFileAt(name); });
 }
 
 bool SaveTextFile(const std::string& name, const std::string& content, std::string& errorText) {
@@ -156,7 +164,7 @@ bool LoadTextFile(const std::string& name, std::string& content, std::string& er
   bool result = false;
   Guard([&] {
     errorText = "File not found";
-    if (!FileFound(name)) return;
+    if (!ReadableFileFound(name)) return;
     errorText = "File in use";
     TFileStream file(name, fmOpenRead, fmShareDenyNone);
     const std::int64_t size = file.Size();

@@ -39,8 +39,12 @@ std::string FolderOf(const std::string& path);
 std::string FileNameOf(const std::string& path);
 
 // True for an existing entry that is not a folder, dated 1980 or later.
-// The name's last part matches without regard to letter case.
+// The name's last part matches without regard to letter case. A symbolic
+// link is judged as the link itself, not its target.
 bool FileFound(const std::string& name);
+// FileFound, and a regular file to read behind any link: a pipe, a device
+// or a dangling link counts as missing to a reader.
+bool ReadableFileFound(const std::string& name);
 
 // Writes content as the whole file name (replacing it). On failure errorText
 // names the failed stage ("File in use", "Out of disk space", "Out of

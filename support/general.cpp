@@ -5,6 +5,7 @@
 #include <chrono>
 #include <climits>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <locale>
 #include <new>
@@ -14,6 +15,7 @@
 #include "platform/files.h"
 #include "platform/form.h"
 #include "platform/guard.h"
+#include "platform/instancechannel.h"
 #include "platform/menu.h"
 #include "platform/msgbox.h"
 #include "platform/streams.h"
@@ -136,26 +138,59 @@ void TGeneral::FatalOutOfMemory() {
 
 bool TGeneral::AlreadyRunning(const std::string& name) {
   bool result = true;
+  std::string lockName;
+  // Why the start cannot go on when no other instance is the reason.
+  std::string refusal;
   Guard([&] {
     TPaths paths;
     FName = name.empty() ? paths.StripExtension(FileNameOf(ProgramFilePath())) : name;
+    if (HomeFolderPath().empty()) {
+      refusal = "no home folder: HOME is not set and the user has no entry in the password database";
+      return;
+    }
     // Without the data root there is no agreed place for the lock: a bare
     // name would land in whatever folder the program was started from.
     std::string folder = DataPath("System\\Critical\\Active\\");
     if (folder.empty()) return;
-    std::string lockName = folder + paths.StripExtension(FName);
-    {
-      // Exclusive, so that a lock file that another instance holds is
-      // neither truncated nor rewritten: this open fails instead.
+    lockName = folder + paths.StripExtension(FName);
+    // Exclusive, so that a lock file that another instance holds is
+    // neither truncated nor rewritten: this open fails instead.
+    const bool written = Guard([&] {
       TFileStream create(lockName, fmCreate, fmShareExclusive);
       const char zero = 0;
       create.SetPosition(0);
       create.WriteBuffer(&zero, 1);
+    });
+    bool notLockable = false;
+    int handle = HoldLockFile(lockName, &notLockable);
+    if (notLockable)
+      refusal = "the instance lock " + NativePath(lockName) + " is not a regular file that can be locked";
+    if (!written || handle < 0) {
+      ReleaseLockFile(handle);
+      return;
     }
-    int handle = HoldLockFile(lockName);
-    if (handle < 0) return;
     FLockFile = handle;
     result = false;
+  });
+  if (!refusal.empty()) {
+    // Not a second instance: the user must hear why nothing starts.
+    std::fprintf(stderr, "tocsal: %s\n", refusal.c_str());
+    std::_Exit(1);
+  }
+  Guard([&] {
+    if (lockName.empty()) return;
+    // The instance that holds the lock hears later starts, and a later
+    // start asks it to come into view before it ends.
+    if (!result) {
+      ListenForLaterStarts(lockName, [] {
+        if (instance && instance->FOnLaterStart) {
+          TNotifyEvent event = instance->FOnLaterStart;
+          event(instance.get());
+        }
+      });
+    } else {
+      AskRunningInstanceToShow(lockName);
+    }
   });
   return result;
 }

@@ -23,7 +23,15 @@ class TGeneral : public TObject {
   // False when this process now holds the instance lock for name (empty:
   // the program's own file name); true when another running instance holds
   // it or it cannot be taken. The lock stays held until the process ends.
+  // Without a home folder, or when the lock's path is no regular file that
+  // can be locked (a link, a pipe, a folder, a path through a file), there
+  // is no second instance to defer to: one line on standard error, and the
+  // process ends with status 1. The holder hears later starts
+  // (FOnLaterStart); a later start asks the holder to come into view before
+  // it answers true.
   bool AlreadyRunning(const std::string& name);
+  // Another start of the program by this user found this one running.
+  TNotifyEvent FOnLaterStart;
 
   std::string FilledText(int count, char character);
   // Replaces every occurrence of search, left to right; inserted text is

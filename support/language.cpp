@@ -190,7 +190,7 @@ std::string TLiteLanguage::FileName() const {
 bool TLiteLanguage::LoadFromFile(const std::string& name, int skip) {
   FLastError = "File not found";
   return GuardValue(false, [&] {
-    if (!FileFound(name)) return false;
+    if (!ReadableFileFound(name)) return false;
     FLastError = "File in use";
     if (HeldWithoutSharing(name)) return false;
     std::string content;
@@ -267,7 +267,7 @@ bool TLiteLanguage::LoadDefault() {
   FLoadAttempts = 0;
   bool loaded = GuardValue(false, [&] {
     const std::string name = FileName();
-    if (!FileFound(name)) {
+    if (!ReadableFileFound(name)) {
       Reset();
       return true;
     }

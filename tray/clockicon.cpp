@@ -1,7 +1,9 @@
 #include "tray/clockicon.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdio>
 #include <numbers>
 #include <optional>
 
@@ -17,13 +19,22 @@ constexpr TColor Marks = RGB(24, 48, 112);
 constexpr TColor Hands = RGB(20, 20, 20);
 constexpr TColor Cap = RGB(200, 30, 30);
 
-constexpr double Centre = ClockIconSize / 2.0;
-constexpr double Radius = ClockIconSize / 2.0;
+// The picture is laid out on a 32-unit square and drawn at any size.
+constexpr double Units = 32;
+constexpr double Centre = Units / 2.0;
+constexpr double Radius = Units / 2.0;
 constexpr double FaceRadius = Radius - 2.5;
 constexpr int Samples = 4;  // per pixel and axis
 
 struct Vec {
   double x, y;
+};
+
+// A disc (from == to) or a stroke with round ends, of half-width r.
+struct Shape {
+  Vec from, to;
+  double r;
+  TColor colour;
 };
 
 // The point at radius r from the centre, at a clockwise angle in hours from 12.
@@ -36,48 +47,121 @@ double Distance(Vec p, Vec q) { return std::hypot(p.x - q.x, p.y - q.y); }
 
 double DistanceToSegment(Vec p, Vec a, Vec b) {
   double dx = b.x - a.x, dy = b.y - a.y;
-  double t = std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / (dx * dx + dy * dy), 0.0, 1.0);
+  double length = dx * dx + dy * dy;
+  if (length == 0) return Distance(p, a);
+  double t = std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / length, 0.0, 1.0);
   return Distance(p, {a.x + t * dx, a.y + t * dy});
 }
 
-// The colour of the picture at a point, or none outside the clock.
+// Bottom first: the rim, the face, the hour marks, the hour hand, the
+// minute hand and the cap over them.
+const std::vector<Shape>& Shapes() {
+  static const std::vector<Shape> shapes = [] {
+    const Vec centre{Centre, Centre};
+    std::vector<Shape> list{{centre, centre, Radius, Rim}, {centre, centre, FaceRadius, Face}};
+    for (int hour = 0; hour < 12; ++hour) {
+      Vec mark = At(hour, FaceRadius - 2.2);
+      list.push_back({mark, mark, hour % 3 == 0 ? 1.3 : 0.7, Marks});
+    }
+    list.push_back({centre, At(10 + 10 / 60.0, 7), 1.3, Hands});
+    list.push_back({centre, At(2, 10.5), 0.9, Hands});
+    list.push_back({centre, centre, 2.2, Cap});
+    return list;
+  }();
+  return shapes;
+}
+
+// The colour of the picture at a point in units, or none outside the clock.
 std::optional<TColor> ColourAt(Vec p) {
-  const Vec centre{Centre, Centre};
-  double r = Distance(p, centre);
-  if (r > Radius) return std::nullopt;
-  if (r <= 2.2) return Cap;
-  if (DistanceToSegment(p, centre, At(2, 10.5)) <= 0.9) return Hands;
-  if (DistanceToSegment(p, centre, At(10 + 10 / 60.0, 7)) <= 1.3) return Hands;
-  if (r > FaceRadius) return Rim;
-  for (int hour = 0; hour < 12; ++hour)
-    if (Distance(p, At(hour, FaceRadius - 2.2)) <= (hour % 3 == 0 ? 1.3 : 0.7)) return Marks;
-  return Face;
+  const std::vector<Shape>& shapes = Shapes();
+  for (auto shape = shapes.rbegin(); shape != shapes.rend(); ++shape)
+    if (DistanceToSegment(p, shape->from, shape->to) <= shape->r) return shape->colour;
+  return std::nullopt;
+}
+
+struct Sampled {
+  int inside = 0;
+  TColor colour = Background;  // the mean of the samples on the clock
+};
+
+// Each pixel averages a grid of samples, so that the hands are smooth on
+// the face at every size.
+Sampled SamplePixel(int x, int y, int size) {
+  double scale = Units / size;
+  int red = 0, green = 0, blue = 0;
+  Sampled pixel;
+  for (int sy = 0; sy < Samples; ++sy) {
+    for (int sx = 0; sx < Samples; ++sx) {
+      std::optional<TColor> c = ColourAt({(x + (sx + 0.5) / Samples) * scale, (y + (sy + 0.5) / Samples) * scale});
+      if (!c) continue;
+      ++pixel.inside;
+      red += GetRValue(*c);
+      green += GetGValue(*c);
+      blue += GetBValue(*c);
+    }
+  }
+  if (pixel.inside) pixel.colour = RGB(red / pixel.inside, green / pixel.inside, blue / pixel.inside);
+  return pixel;
+}
+
+std::string Hex(TColor c) {
+  std::array<char, 8> text{};
+  std::snprintf(text.data(), text.size(), "#%02x%02x%02x", GetRValue(c), GetGValue(c), GetBValue(c));
+  return text.data();
+}
+
+std::string Number(double value) {
+  std::array<char, 32> text{};
+  std::snprintf(text.data(), text.size(), "%.3f", value);
+  std::string s = text.data();
+  s.erase(s.find_last_not_of('0') + 1);
+  if (s.back() == '.') s.pop_back();
+  return s;
 }
 
 }  // namespace
 
-// Each pixel averages a grid of samples, so that the hands are smooth on the
-// face; the outline stays hard, as a see-through colour allows no blending.
-std::shared_ptr<TBitmap> MakeClockIcon() {
-  auto icon = std::make_shared<TBitmap>(ClockIconSize, ClockIconSize);
-  for (int y = 0; y < ClockIconSize; ++y) {
-    for (int x = 0; x < ClockIconSize; ++x) {
-      int inside = 0, red = 0, green = 0, blue = 0;
-      for (int sy = 0; sy < Samples; ++sy) {
-        for (int sx = 0; sx < Samples; ++sx) {
-          std::optional<TColor> c = ColourAt({x + (sx + 0.5) / Samples, y + (sy + 0.5) / Samples});
-          if (!c) continue;
-          ++inside;
-          red += GetRValue(*c);
-          green += GetGValue(*c);
-          blue += GetBValue(*c);
-        }
-      }
-      bool shown = inside * 2 >= Samples * Samples;
-      icon->SetPixel(x, y, shown ? RGB(red / inside, green / inside, blue / inside) : Background);
+// The outline stays hard, as a see-through colour allows no blending.
+std::shared_ptr<TBitmap> MakeClockIcon(int size) {
+  auto icon = std::make_shared<TBitmap>(size, size);
+  for (int y = 0; y < size; ++y) {
+    for (int x = 0; x < size; ++x) {
+      Sampled pixel = SamplePixel(x, y, size);
+      icon->SetPixel(x, y, pixel.inside * 2 >= Samples * Samples ? pixel.colour : Background);
     }
   }
   icon->Transparent = true;
   icon->TransparentColor = Background;
   return icon;
+}
+
+std::vector<std::uint32_t> DrawClockIconArgb(int size) {
+  std::vector<std::uint32_t> pixels(std::size_t(size) * std::size_t(size), 0);
+  for (int y = 0; y < size; ++y) {
+    for (int x = 0; x < size; ++x) {
+      Sampled pixel = SamplePixel(x, y, size);
+      if (!pixel.inside) continue;
+      std::uint32_t alpha = std::uint32_t(pixel.inside * 255 / (Samples * Samples));
+      pixels[std::size_t(y) * std::size_t(size) + std::size_t(x)] =
+          alpha << 24 | std::uint32_t(GetRValue(pixel.colour)) << 16 | std::uint32_t(GetGValue(pixel.colour)) << 8 |
+          GetBValue(pixel.colour);
+    }
+  }
+  return pixels;
+}
+
+std::string ClockIconSvg() {
+  std::string svg = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                    "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + Number(Units) + "\" height=\"" +
+                    Number(Units) + "\" viewBox=\"0 0 " + Number(Units) + " " + Number(Units) + "\">\n";
+  for (const Shape& s : Shapes()) {
+    if (s.from.x == s.to.x && s.from.y == s.to.y)
+      svg += "  <circle cx=\"" + Number(s.from.x) + "\" cy=\"" + Number(s.from.y) + "\" r=\"" + Number(s.r) +
+             "\" fill=\"" + Hex(s.colour) + "\"/>\n";
+    else
+      svg += "  <line x1=\"" + Number(s.from.x) + "\" y1=\"" + Number(s.from.y) + "\" x2=\"" + Number(s.to.x) +
+             "\" y2=\"" + Number(s.to.y) + "\" stroke=\"" + Hex(s.colour) + "\" stroke-width=\"" + Number(2 * s.r) +
+             "\" stroke-linecap=\"round\"/>\n";
+  }
+  return svg + "</svg>\n";
 }

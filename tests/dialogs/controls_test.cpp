@@ -132,6 +132,79 @@ TEST_F(ControlsTest, OwnerDrawGetsCanvasWithSelectionBrush) {
   EXPECT_EQ(shot.pixelColor(corner + QPoint(drawn[0].rect.Left + 8, drawn[0].rect.Top + 8)), QColor(255, 255, 230));
 }
 
+// The fault this guards: the list's items live on a viewport of their own,
+// which an update of the list's frame alone never repainted.
+TEST_F(ControlsTest, InvalidateRepaintsTheItemsOnTheScreen) {
+  auto* list = new TListBox(form.get());
+  list->SetBounds(0, 0, 120, 80);
+  list->SetItems({"a", "b"});
+  int drawn = 0;
+  list->OnDrawItem = [&](TObject*, int, const TRect& rect, TOwnerDrawState) {
+    ++drawn;
+    list->Canvas().FillRect(rect);
+  };
+  form->Show();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return drawn >= 2; }));
+  drawn = 0;
+  QTest::qWait(20);
+  ASSERT_EQ(drawn, 0) << "nothing to paint while nothing changes";
+  list->Invalidate();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return drawn >= 2; }));
+}
+
+// The current item of a focused list wears a dotted frame in its text
+// colour; without the focus nothing frames it.
+TEST_F(ControlsTest, FocusedListFramesItsCurrentItem) {
+  auto* list = new TListBox(form.get());
+  list->SetBounds(0, 0, 120, 80);
+  list->SetItems({"a", "b", "c"});
+  list->SetItemIndex(1);
+  auto* other = new TCheckBox(form.get());
+  other->SetBounds(0, 100, 100, other->Height());
+  list->OnDrawItem = [&](TObject*, int, const TRect& rect, TOwnerDrawState) { list->Canvas().FillRect(rect); };
+  form->Show();
+  QApplication::setActiveWindow(form->NativeWidget());
+  auto* view = static_cast<QListWidget*>(list->NativeWidget());
+  const TRect item = list->ItemRect(1);
+  auto framePixels = [&] {
+    const QImage shot = view->viewport()->grab().toImage();
+    const QColor text = view->palette().color(QPalette::HighlightedText);
+    int count = 0;
+    for (int x = item.Left; x < item.Right; ++x)
+      count += (shot.pixelColor(x, item.Top) == text) + (shot.pixelColor(x, item.Bottom - 1) == text);
+    for (int y = item.Top; y < item.Bottom; ++y) count += shot.pixelColor(item.Left, y) == text;
+    return count;
+  };
+  view->setFocus();
+  ASSERT_TRUE(view->hasFocus());
+  EXPECT_GT(framePixels(), 40);
+  other->NativeWidget()->setFocus();
+  ASSERT_FALSE(view->hasFocus());
+  EXPECT_EQ(framePixels(), 0);
+}
+
+// Each key moves the bar from 50 and reports it once, as a drag does.
+TEST_F(ControlsTest, ScrollBarTakesTheFocusAndMovesByKeys) {
+  auto* bar = new TScrollBar(form.get());
+  bar->SetRange(20, 100);
+  bar->SetLargeChange(10);
+  EXPECT_TRUE(bar->NativeWidget()->focusPolicy() & Qt::TabFocus);
+  int changes = 0;
+  bar->OnChange = [&](TObject*) { ++changes; };
+  const struct {
+    Qt::Key key;
+    int position;
+  } rows[] = {{Qt::Key_Left, 49},    {Qt::Key_Right, 51},    {Qt::Key_Down, 49}, {Qt::Key_Up, 51},
+              {Qt::Key_PageUp, 60}, {Qt::Key_PageDown, 40}, {Qt::Key_Home, 20}, {Qt::Key_End, 100}};
+  for (const auto& row : rows) {
+    bar->SetPosition(50);
+    changes = 0;
+    QTest::keyClick(bar->NativeWidget(), row.key);
+    EXPECT_EQ(bar->Position(), row.position) << QKeySequence(row.key).toString().toStdString();
+    EXPECT_EQ(changes, 1) << QKeySequence(row.key).toString().toStdString();
+  }
+}
+
 TEST_F(ControlsTest, ClosedComboBoxDrawsItsChoiceThroughTheHandler) {
   auto* box = new TComboBox(form.get());
   box->SetBounds(0, 0, 150, box->Height());

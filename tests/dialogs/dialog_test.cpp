@@ -3,7 +3,13 @@
 // chime status line.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFontMetrics>
 #include <QImage>
+#include <QPushButton>
+#include <QStyle>
 #include <QListWidget>
 #include <QScrollBar>
 #include <QTest>
@@ -21,34 +27,32 @@
 
 namespace {
 
-TEST_F(DialogTest, LayoutFollowsTheRightColumnAndFillsTheLeft) {
-  TTocsalDialog& d = *dialog;
-  EXPECT_EQ(d.FForm->Caption(), "Tocsal Settings");
-  EXPECT_EQ(d.FForm->BorderStyle(), bsSingle);
-  EXPECT_EQ(d.FForm->ClientWidth(), d.FSoundCheck->Left() + d.FSoundCheck->Width() + 2 * d.FChimesLabel->Left());
+// The rules of the layout, whatever width the right column has taken.
+void ExpectLayoutRules(TTocsalDialog& d) {
+  const int column = d.FSoundCheck->Width();
+  EXPECT_EQ(d.FForm->ClientWidth(), d.FSoundCheck->Left() + column + 2 * d.FChimesLabel->Left());
   EXPECT_EQ(d.FForm->ClientHeight(), d.FChimesLabel->Top() + d.FCloseButton->Bottom());
-  EXPECT_EQ(d.FForm->ClientWidth(), 5 + 160 + 10 + 130 + 10);
 
   // The right column, each control below the one before.
   EXPECT_EQ(d.FSoundCheck->Left(), 175);
   EXPECT_EQ(d.FSoundCheck->Top(), d.FChimeList->Top());
   EXPECT_EQ(d.FQuarterCheck->Left(), 187);
   EXPECT_EQ(d.FQuarterCheck->Top(), d.FSoundCheck->Bottom());
+  EXPECT_EQ(d.FQuarterCheck->Left() + d.FQuarterCheck->Width(), 175 + column) << "indented, not beyond the column";
   const std::vector<TControl*> chain = {d.FQuarterCheck, d.FAntiqueCheck, d.FLockCheck,    d.FOnTopCheck,
                                         d.FTrayCheck,    d.FMinimizedCheck, d.FSizeLabel};
   for (std::size_t i = 1; i < chain.size(); ++i) {
     EXPECT_EQ(chain[i]->Top(), chain[i - 1]->Bottom() + 5) << i;
     EXPECT_EQ(chain[i]->Left(), 175) << i;
   }
-  for (TControl* c : {(TControl*)d.FQuarterCheck, (TControl*)d.FSizeBar, (TControl*)d.FCloseButton})
-    EXPECT_EQ(c->Width(), 130);
+  for (TControl* c : {(TControl*)d.FAntiqueCheck, (TControl*)d.FMinimizedCheck, (TControl*)d.FSizeBar,
+                      (TControl*)d.FTestButton, (TControl*)d.FCloseButton})
+    EXPECT_EQ(c->Width(), column);
   EXPECT_EQ(d.FSizeBar->Top(), d.FSizeLabel->Bottom());
   EXPECT_EQ(d.FTestButton->Left(), d.FSizeBar->Left() + d.FSizeBar->Width() - d.FTestButton->Width());
   EXPECT_EQ(d.FTestButton->Top(), d.FSizeBar->Bottom() + 16);
   EXPECT_EQ(d.FDefaultsButton->Top(), d.FTestButton->Bottom() + 10);
   EXPECT_EQ(d.FCloseButton->Top(), d.FDefaultsButton->Bottom() + 10);
-  EXPECT_TRUE(d.FCloseButton->Default());
-  EXPECT_EQ(d.FCloseButton->ModalResult, mrOk);
 
   // The left column: chime sets 57 %, then the styles, then the dials down
   // to the last button's bottom.
@@ -58,7 +62,6 @@ TEST_F(DialogTest, LayoutFollowsTheRightColumnAndFillsTheLeft) {
   EXPECT_EQ(d.FChimeList->Top(), d.FChimesLabel->Bottom());
   EXPECT_EQ(d.FChimeList->Width(), 160);
   EXPECT_EQ(d.FChimeList->Height(), (bottom - d.FChimeList->Top()) * 57 / 100);
-  EXPECT_EQ(d.FChimeList->ItemHeight(), 16);
   EXPECT_EQ(d.FStylesLabel->Top(), d.FChimeList->Bottom() + 5);
   EXPECT_EQ(d.FStyleBox->Top(), d.FStylesLabel->Bottom());
   EXPECT_EQ(d.FDialsLabel->Top(), d.FStyleBox->Bottom() + 5);
@@ -68,8 +71,97 @@ TEST_F(DialogTest, LayoutFollowsTheRightColumnAndFillsTheLeft) {
     EXPECT_EQ(c->Left(), 5);
     EXPECT_EQ(c->Width(), 160);
   }
+}
+
+TEST_F(DialogTest, LayoutFollowsTheRightColumnAndFillsTheLeft) {
+  TTocsalDialog& d = *dialog;
+  EXPECT_EQ(d.FForm->Caption(), "Tocsal Settings");
+  EXPECT_EQ(d.FForm->BorderStyle(), bsSingle);
+  ExpectLayoutRules(d);
+  // The English captions fit the column as it was drawn up.
+  EXPECT_EQ(d.FSoundCheck->Width(), 130);
+  EXPECT_EQ(d.FForm->ClientWidth(), 5 + 160 + 10 + 130 + 10);
+  EXPECT_TRUE(d.FCloseButton->Default());
+  EXPECT_EQ(d.FCloseButton->ModalResult, mrOk);
+  EXPECT_EQ(d.FChimeList->ItemHeight(), 16);
   EXPECT_EQ(d.FChimeList->Cursor(), crHandPoint);
   EXPECT_EQ(d.FStyleBox->Cursor(), crHandPoint);
+}
+
+// The width a caption needs by the font's own metrics: its text, and for a
+// check box the indicator before it, for a button the margins around it.
+int CaptionNeeds(const TControl* control) {
+  const QWidget* w = control->NativeWidget();
+  std::string text;
+  for (std::size_t i = 0; i < control->Caption().size(); ++i)
+    if (control->Caption()[i] != '&') text += control->Caption()[i];
+  int need = QFontMetrics(w->font()).horizontalAdvance(QString::fromStdString(text));
+  if (qobject_cast<const QCheckBox*>(w))
+    need += w->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, w) +
+            w->style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, nullptr, w);
+  if (qobject_cast<const QPushButton*>(w)) need += 2 * w->style()->pixelMetric(QStyle::PM_ButtonMargin, nullptr, w);
+  return need;
+}
+
+// No caption is cut and no control leaves the window, in English and in the
+// shipped German; the German column widens where the English fits as drawn
+// up. The opened style list shows every style whole.
+TEST_F(DialogTest, CaptionsFitTheirControlsInEnglishAndGerman) {
+  for (bool german : {false, true}) {
+    UseGerman(german);
+    dialog = std::make_unique<TTocsalDialog>();
+    dialog->SetClock(clock);
+    WhileShown([&] {
+      TTocsalDialog* d = dialog.get();
+      const char* language = german ? " (German)" : "";
+      EXPECT_EQ(d->FQuarterCheck->Caption(), german ? "Viertelstundenschl\xC3\xA4ge" : "Quarterly Chimes");
+      ExpectLayoutRules(*d);
+      EXPECT_EQ(d->FSoundCheck->Width() > 130, german);
+      const std::vector<TControl*> captioned = {
+          d->FChimesLabel,  d->FDialsLabel, d->FStylesLabel, d->FSoundCheck,     d->FQuarterCheck,
+          d->FAntiqueCheck, d->FLockCheck,  d->FOnTopCheck,  d->FTrayCheck,      d->FMinimizedCheck,
+          d->FSizeLabel,    d->FTestButton, d->FDefaultsButton, d->FCloseButton};
+      for (const TControl* c : captioned) EXPECT_LE(CaptionNeeds(c), c->Width()) << c->Caption() << language;
+      const std::vector<TControl*> lists = {d->FChimeList, d->FDialList, d->FStyleBox, d->FSizeBar};
+      for (const std::vector<TControl*>* group : {&captioned, &lists})
+        for (const TControl* c : *group) {
+          EXPECT_LE(c->Left() + c->Width(), d->FForm->ClientWidth()) << c->Caption() << language;
+          EXPECT_LE(c->Bottom(), d->FForm->ClientHeight()) << c->Caption() << language;
+        }
+
+      auto* box = static_cast<QComboBox*>(d->FStyleBox->NativeWidget());
+      box->showPopup();
+      const QFontMetrics metrics(box->font());
+      for (int i = 0; i < d->FStyleBox->Count(); ++i) {
+        const std::string shown = Translate(d->FStyleBox->Items(i));
+        const int need = d->FBellGlyph->Width() + 4 + metrics.horizontalAdvance(QString::fromStdString(shown));
+        EXPECT_LE(need, box->view()->viewport()->width()) << shown << language;
+      }
+      box->hidePopup();
+    });
+  }
+}
+
+// A name too long for the closed style box ends in "..." within the room,
+// and a letter of several bytes is never split.
+TEST(FittedText, ShortensWhatDoesNotFitByWholeCharacters) {
+  UsePrivateHome();
+  TBitmap bitmap(10, 10);
+  TCanvas canvas(&bitmap);
+  canvas.Font = TFont{"Arial", 8};
+  const std::string german = "Schiffsglasen - Britische Marine";
+  const int whole = canvas.TextWidth(german);
+  EXPECT_EQ(FittedText(canvas, german, whole), german);
+  const std::string shortened = FittedText(canvas, german, whole - 1);
+  EXPECT_EQ(shortened.substr(shortened.size() - 3), "...");
+  EXPECT_LE(canvas.TextWidth(shortened), whole - 1);
+  EXPECT_EQ(german.rfind(shortened.substr(0, shortened.size() - 3), 0), 0u);
+  EXPECT_EQ(FittedText(canvas, "Schiffsglasen - Standard", canvas.TextWidth("Schiffsglasen - Sta...")),
+            "Schiffsglasen - Sta...");
+  EXPECT_EQ(FittedText(canvas, "Gr\xC3\xB6\xC3\x9F" "e", canvas.TextWidth("Gr\xC3\xB6...")), "Gr\xC3\xB6...");
+  EXPECT_EQ(FittedText(canvas, "Standard - A", canvas.TextWidth("Standard...")), "Standard...")
+      << "no space before the dots";
+  EXPECT_EQ(FittedText(canvas, german, 1), "...");
 }
 
 TEST_F(DialogTest, ListsAreFilledSortedWithoutRegardToCase) {
@@ -279,6 +371,85 @@ TEST_F(DialogTest, SizeBarEndsShowAndSetTheSize) {
     bar->triggerAction(QAbstractSlider::SliderToMaximum);
     EXPECT_EQ(dialog->FSizeLabel->Caption(), "Size 100%");
     EXPECT_EQ(clock->FSize, 100);
+  });
+}
+
+// From the chime list, where the focus starts, Tab walks the screen top to
+// bottom, the left column first, and comes round again; at the size bar the
+// keys size the clock at once.
+TEST_F(DialogTest, TabWalksTheControlsAsTheyStandAndTheSizeBarSizesTheClock) {
+  WhileShown([&] {
+    TTocsalDialog& d = *dialog;
+    QApplication::setActiveWindow(d.FForm->NativeWidget());
+    EXPECT_EQ(QApplication::focusWidget(), d.FChimeList->NativeWidget());
+    const std::vector<TControl*> order = {d.FStyleBox,    d.FDialList,    d.FSoundCheck,    d.FQuarterCheck,
+                                          d.FAntiqueCheck, d.FLockCheck,  d.FOnTopCheck,    d.FTrayCheck,
+                                          d.FMinimizedCheck, d.FSizeBar,  d.FTestButton,    d.FDefaultsButton,
+                                          d.FCloseButton,  d.FChimeList};
+    for (const TControl* next : order) {
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+      EXPECT_EQ(QApplication::focusWidget(), next->NativeWidget()) << next->AccessibleName();
+    }
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    EXPECT_EQ(QApplication::focusWidget(), d.FCloseButton->NativeWidget());
+
+    d.FSizeBar->NativeWidget()->setFocus();
+    const struct {
+      Qt::Key key;
+      int size;
+    } keys[] = {{Qt::Key_Home, 20}, {Qt::Key_Right, 21}, {Qt::Key_PageUp, 31},
+                {Qt::Key_End, 100}, {Qt::Key_Left, 99}, {Qt::Key_PageDown, 89}};
+    for (const auto& k : keys) {
+      QTest::keyClick(QApplication::focusWidget(), k.key);
+      EXPECT_EQ(clock->FSize, k.size) << QKeySequence(k.key).toString().toStdString();
+      EXPECT_EQ(d.FSizeLabel->Caption(), "Size " + std::to_string(k.size) + "%");
+    }
+  });
+}
+
+// A screen reader hears each control by its caption or by the label above
+// it, the size bar with its figure, and each label names its control.
+TEST_F(DialogTest, ScreenReadersHearEveryControlByName) {
+  WhileShown([&] {
+    TTocsalDialog& d = *dialog;
+    const std::vector<std::pair<TControl*, std::string>> names = {
+        {d.FChimeList, "Chimes"},           {d.FStyleBox, "Styles"},
+        {d.FDialList, "Dials"},             {d.FSoundCheck, "Sound Chimes"},
+        {d.FQuarterCheck, "Quarterly Chimes"}, {d.FAntiqueCheck, "Antique Hands"},
+        {d.FLockCheck, "Lock Position"},    {d.FOnTopCheck, "On Top"},
+        {d.FTrayCheck, "System Tray"},      {d.FMinimizedCheck, "Start Minimized"},
+        {d.FSizeBar, "Size"},               {d.FTestButton, "Test Midi"},
+        {d.FDefaultsButton, "Defaults"},    {d.FCloseButton, "Close"}};
+    // A chime in progress rewrites the label; the list keeps its name.
+    clock->NotifyChime(-1, false);
+    for (const auto& [control, name] : names) {
+      EXPECT_EQ(control->AccessibleName(), name);
+      // On this desktop a drop-down list reads out its choice as its name
+      // and is named by its label (below).
+      if (control == d.FStyleBox) continue;
+      QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(control->NativeWidget());
+      ASSERT_NE(reader, nullptr) << name;
+      EXPECT_EQ(reader->text(QAccessible::Name).toStdString(), name);
+    }
+    clock->NotifyChime(0, false);
+
+    const std::vector<std::pair<TLabel*, TControl*>> labels = {
+        {d.FChimesLabel, d.FChimeList}, {d.FStylesLabel, d.FStyleBox},
+        {d.FDialsLabel, d.FDialList},   {d.FSizeLabel, d.FSizeBar}};
+    for (const auto& [label, control] : labels) {
+      QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(label->NativeWidget());
+      bool labels = false;
+      for (const auto& [other, relation] : reader->relations(QAccessible::Labelled))
+        labels = labels || other->object() == control->NativeWidget();
+      EXPECT_TRUE(labels) << label->Caption();
+    }
+
+    QAccessibleInterface* bar = QAccessible::queryAccessibleInterface(d.FSizeBar->NativeWidget());
+    ASSERT_NE(bar->valueInterface(), nullptr);
+    static_cast<QScrollBar*>(d.FSizeBar->NativeWidget())->triggerAction(QAbstractSlider::SliderToMinimum);
+    EXPECT_EQ(bar->valueInterface()->currentValue().toInt(), 20);
+    EXPECT_EQ(bar->valueInterface()->minimumValue().toInt(), 20);
+    EXPECT_EQ(bar->valueInterface()->maximumValue().toInt(), 100);
   });
 }
 

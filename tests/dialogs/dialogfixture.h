@@ -8,6 +8,8 @@
 #include <QMessageBox>
 #include <QTimer>
 
+#include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -19,6 +21,8 @@
 #include "platform/controls.h"
 #include "platform/form.h"
 #include "resources/carrier.h"
+#include "support/datafolders.h"
+#include "support/language.h"
 #include "tests/common/testhome.h"
 
 // One home for the test process, made on first use.
@@ -37,6 +41,19 @@ inline void AnswerNextMessageBox(QMessageBox::StandardButton button, std::string
   });
 }
 
+// The shipped German translation, written by the real tool into the data
+// folder where the program looks for it; false: English again.
+inline void UseGerman(bool german) {
+  const std::filesystem::path installed = DataPath("System\\Critical\\Language") + "language.ll2";
+  std::filesystem::remove(installed);
+  if (german) {
+    const std::string command =
+        std::string(LANGTOOL_PATH) + " '" + GERMAN_SOURCE + "' '" + installed.string() + "' > /dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+  }
+  ReleaseLanguage();
+}
+
 class DialogTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -50,6 +67,7 @@ class DialogTest : public ::testing::Test {
   }
   void TearDown() override {
     dialog.reset();
+    UseGerman(false);
     if (clock) clock->Release();
     clock = nullptr;
   }

@@ -52,7 +52,7 @@ start_program() {
 # and does not count.
 mapped_windows() {
   local w
-  for w in $(xwininfo -root -children 2>/dev/null | awk '/\("tocsal" "tocsal"\)/ { print $1 }'); do
+  for w in $(xwininfo -root -children 2>/dev/null | awk '/\("tocsal" "org.example.Tocsal"\)/ { print $1 }'); do
     if xwininfo -id "$w" 2>/dev/null | grep -q 'Map State: IsViewable'; then echo $((w)); fi
   done
 }
@@ -136,10 +136,10 @@ start_trayer() {
 
 # The program's icon embedded in trayer's panel, if any.
 tray_icon() {
-  xwininfo -root -tree | awk '
+  { xwininfo -root -tree 2>/dev/null || true; } | awk '
     /"panel": \("panel" "trayer"\)/ { inside = 1; depth = match($0, /[^ ]/); next }
     inside && match($0, /[^ ]/) <= depth { inside = 0 }
-    inside && /\("tocsal" "tocsal"\)/ { print $1; exit }'
+    inside && /\("tocsal" "org.example.Tocsal"\)/ { print $1; exit }'
 }
 
 # A PulseAudio server of our own with a null sink "ci" as the default
@@ -153,4 +153,44 @@ start_pulse() {
   export PULSE_SERVER=unix:$W/pulse.sock
   wait_for pactl info >/dev/null 2>&1 || { cat "$W/pulse.log" >&2; fail "PulseAudio did not start"; }
   pactl set-default-sink ci
+}
+
+# A real window manager, for iconify, WM_STATE and the taskbar's view of
+# the windows (its client list).
+start_openbox() {
+  need openbox xprop
+  openbox --sm-disable >"$W/openbox.log" 2>&1 &
+  PIDS+=($!)
+  wait_for sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"' || fail "openbox did not start"
+}
+
+# The clock window as the window manager knows it (the program's window
+# with a WM_STATE, at least 100 pixels wide), of the given process or APP;
+# nothing when the clock is withdrawn (hidden).
+managed_clock() {
+  local w WIDTH=0
+  for w in $(xdotool search --pid "${1:-$APP}" 2>/dev/null); do
+    xprop -id "$w" WM_STATE 2>/dev/null | grep -q 'window state' || continue
+    eval "$(xdotool getwindowgeometry --shell "$w" 2>/dev/null | grep WIDTH)"
+    [ "${WIDTH:-0}" -ge 100 ] && { echo "$w"; return 0; }
+  done
+  return 1
+}
+
+# "Normal", "Iconic", or "Withdrawn" when the window manager has no clock.
+clock_state() {
+  local w
+  w=$(managed_clock "$@") || { echo Withdrawn; return; }
+  xprop -id "$w" WM_STATE | awk '/window state/ { print $3 }'
+}
+clock_is() { [ "$(clock_state)" = "$1" ]; }
+
+# Whether the clock has an entry in the taskbar: listed by the window
+# manager and not kept out of taskbars.
+in_taskbar() {
+  local w hex
+  w=$(managed_clock "$@") || return 1
+  hex=$(printf '0x%x' "$w")
+  xprop -root _NET_CLIENT_LIST | grep -qw "$hex" || return 1
+  ! xprop -id "$w" _NET_WM_STATE _NET_WM_WINDOW_TYPE | grep -Eq 'SKIP_TASKBAR|_NET_WM_WINDOW_TYPE_UTILITY'
 }

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# A second start while the program runs ends at once with status 0, maps no
+# A second start while the program runs ends at once with status 0 (asking
+# the running clock, shown here already, to come into view), maps no
 # window and writes nothing below the home folder; once the first has been
 # killed outright, a new start runs and shows its clock.
 source "$(dirname "$0")/lib.sh"

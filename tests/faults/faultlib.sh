@@ -123,8 +123,10 @@ start_program_at() {  # "YYYY-MM-DD hh:mm:ss"
 # The program starts four seconds before 15:00; the hour's chime is asked
 # for and its first part written to the chime file, which is all that can
 # happen when it cannot sound. The program must go on running, survive the
-# chime's end, and remove the chime file at its own end.
-chime_that_cannot_sound() {
+# chime's end, say why on standard error in one line (the given text)
+# once, and remove the chime file at its own end.
+chime_that_cannot_sound() {  # the line's text after "tocsal: chimes are silent: "
+  local reason=$1
   need_faketime
   local chime="$DATA/System/Critical/Temp/TOCSAL.MID" i
   start_program_at "2026-12-18 14:59:56"
@@ -136,4 +138,7 @@ chime_that_cannot_sound() {
   stop_program
   [ ! -e "$chime" ] || fail "the chime file was left behind"
   expect_complete
+  local said
+  said=$(grep -c "^tocsal: chimes are silent: $reason" "$W/program.log" || true)
+  [ "$said" -eq 1 ] || { cat "$W/program.log" >&2; fail "standard error said \"$reason\" $said times, not once"; }
 }

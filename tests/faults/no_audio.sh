@@ -6,5 +6,5 @@ export PULSE_SERVER="unix:$W/no-pulse.sock" PIPEWIRE_REMOTE="$W/no-pipewire"
 : > "$W/asound.conf"
 export ALSA_CONFIG_PATH="$W/asound.conf"
 start_xvfb
-chime_that_cannot_sound
-echo "ok: no audio output: the chime at 15:00 was asked for and failed quietly; the program ran on and ended with status 0"
+chime_that_cannot_sound "no audio output could be opened"
+echo "ok: no audio output: the chime at 15:00 was asked for and failed with one line on standard error; the program ran on and ended with status 0"

@@ -11,5 +11,5 @@ if [ -d "$SF2" ]; then
 fi
 [ -z "$(ls -A "$SF2" 2>/dev/null)" ] || fail "$SF2 is not empty"
 start_xvfb
-chime_that_cannot_sound
-echo "ok: no soundfont: the chime at 15:00 was asked for and failed quietly; the program ran on and ended with status 0"
+chime_that_cannot_sound "no General MIDI soundfont could be loaded"
+echo "ok: no soundfont: the chime at 15:00 was asked for and failed with one line on standard error; the program ran on and ended with status 0"

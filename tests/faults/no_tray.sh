@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # No tray host. With the tray icon switched on the program still starts and
-# shows its clock. Started minimised as well, it shows nothing until a tray
-# comes up; then its icon appears there and a click on it shows the clock.
+# shows its clock. Started minimised as well, it is iconified with its
+# taskbar entry (nothing else could bring it back) until a tray comes up;
+# then its icon appears there without a restart, the taskbar entry goes,
+# and a click on the icon shows the clock.
 source "$(dirname "$0")/faultlib.sh"
 need trayer
 start_xvfb
+start_openbox
 
 # The clock window (not the icon, nor a menu): a visible window of the
 # program at least 100 pixels wide. Its id goes to WIN.
@@ -21,7 +24,7 @@ clock_shown() {
 seed_settings "${DEFAULT_SEED[@]/SystemTray=0/SystemTray=1}"
 cp "$SETTINGS" "$W/seed.ini"
 start_program
-wait_window
+wait_for clock_is Normal || fail "the clock is $(clock_state), not shown"
 clock_shown || fail "the clock is not shown"
 stop_program
 expect_complete
@@ -33,15 +36,18 @@ sed -i 's/^SystemTray=0/SystemTray=1/' "$SETTINGS"
 start_program
 sleep 2
 expect_running
-! clock_shown || fail "the clock is shown although started minimised"
+wait_for clock_is Iconic || fail "started minimised without a tray, the clock is $(clock_state), not iconified"
+in_taskbar || fail "the iconified clock has no taskbar entry"
 trayer --edge top --align right --widthtype pixel --width 120 --height 32 \
   --transparent false --SetDockType false >"$W/trayer.log" 2>&1 &
 PIDS+=($!)
 for i in $(seq 50); do ICON=$(tray_icon); [ -n "$ICON" ] && break; sleep 0.1; done
 [ -n "$ICON" ] || fail "the icon did not appear in the tray that came up later"
+wait_for clock_is Withdrawn || fail "with the tray there, the minimised clock is $(clock_state), not hidden in the tray"
 xdotool mousemove --window "$ICON" 8 8 click 1
 for i in $(seq 50); do clock_shown && break; sleep 0.1; done
 clock_shown || fail "a click on the icon did not show the clock"
+! in_taskbar || fail "the clock shown from the tray has a taskbar entry"
 stop_program
 expect_complete
-echo "ok: started minimised without a tray: hidden until a tray came up, then its icon showed the clock"
+echo "ok: started minimised without a tray: iconified until a tray came up, then hidden with its icon there, which showed the clock"

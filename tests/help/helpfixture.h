@@ -8,9 +8,10 @@
 #include "tests/common/testfiles.h"
 #include "tests/common/testhome.h"
 
-// The readable help source with CR LF line ends, as the program carries it.
+// The readable help source (with the version the build put in) with CR LF
+// line ends, as the program carries it.
 inline std::string HelpSourceWithCrLf() {
-  std::string lf = ReadFile((std::filesystem::path(TOCSAL_SOURCE_DIR) / "resources/help/tocsal.txt").string());
+  std::string lf = ReadFile((std::filesystem::path(TOCSAL_BINARY_DIR) / "resources/help/tocsal.txt").string());
   std::string crlf;
   for (char c : lf) {
     if (c == '\n') crlf += '\r';

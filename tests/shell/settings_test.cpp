@@ -108,7 +108,8 @@ class SettingsTest : public ::testing::Test {
   Applied State() {
     return Applied{Clock->FSize,          Clock->FMute,       Clock->FQuarter,    Clock->FEnhancedHands,
                    Clock->FAllowDrag,     Clock->IsOnTop(),   Clock->FChimeName,  Clock->FDialName,
-                   Clock->FStyleName,     Clock->SystemTray(), Application()->Iconic(), form->Visible()};
+                   Clock->FStyleName,     Clock->SystemTray(), Application()->Iconic(),
+                   form->Visible() && !form->Minimized()};
   }
   TForm1* form = nullptr;
   std::string file;
@@ -189,7 +190,18 @@ INSTANTIATE_TEST_SUITE_P(
                    a.quarter = true;
                  })},
         FileCase{"MegabyteWithoutLineEnd", "[Settings]\nMute=1\n" + Big(1 << 20, '['),
-                 With([](Applied& a) { a.mute = true; })}),
+                 With([](Applied& a) { a.mute = true; })},
+        // As editors save it: a byte order mark before the section.
+        FileCase{"ByteOrderMark", "\xef\xbb\xbf[Settings]\r\nAllowDrag=1\r\n",
+                 With([](Applied& a) { a.allowDrag = true; })},
+        FileCase{"BothQuotes", "[Settings]\nChimeName=\"Air\"\nDialName='Roman'\nMute=\"1\"\n",
+                 With([](Applied& a) {
+                   a.chime = "Air";
+                   a.dial = "Roman";
+                   a.mute = true;
+                 })},
+        FileCase{"OnlyOnePairOfQuotesGoes", "[Settings]\nChimeName=\"\"Air\"\"\nDialName=\"Roman'\nStyleName=\"\n",
+                 With([](Applied& a) { a.chime = "\"Air\""; })}),
     [](const ::testing::TestParamInfo<FileCase>& info) { return std::string(info.param.name); });
 
 TEST_F(SettingsTest, WithoutAllowDragTheWindowCannotBeDragged) {
@@ -287,6 +299,15 @@ TEST_F(SettingsTest, SavingKeepsOtherLinesAndSections) {
   std::vector<std::string> keys = KeysOf(text.substr(settings, last - settings));
   keys.erase(std::remove(keys.begin(), keys.end(), "Extra"), keys.end());
   EXPECT_EQ(keys, kKeys);
+}
+
+TEST_F(SettingsTest, AFileWithAByteOrderMarkIsSavedIntoItsSectionWithoutTheMarkOrQuotes) {
+  WriteFile(file, "\xef\xbb\xbf[Settings]\r\nSize=50\r\nChimeName=\"Air\"\r\n");
+  form->LoadSystemSettings();
+  form->SaveSystemSettings();
+  const std::string text = ReadFile(file);
+  EXPECT_EQ(text.find("[Settings]\r\nSize=50\r\nChimeName=Air\r\n"), 0u) << text;
+  EXPECT_EQ(text.find("[Settings]", 1), std::string::npos) << text;
 }
 
 // The folder's entries besides the settings file: a failed save leaves none.

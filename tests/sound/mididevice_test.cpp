@@ -2,11 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
 #include <utility>
 #include <vector>
 
 #include "platform/winconst.h"
 #include "sound/testmidi.h"
+#include "tests/common/shiftedsoundfont.h"
 #include "tests/sound/soundtest.h"
 
 namespace {
@@ -154,7 +161,11 @@ TEST_F(MidiDeviceTest, CommandErrors) {
   TMciPlayParms play;
   EXPECT_EQ(MCIERR_UNSUPPORTED_FUNCTION, mciSendCommand(device, MCI_PLAY, MCI_WAIT, &play));
   ASSERT_EQ(0u, Close());
-  EXPECT_EQ(MCIERR_INVALID_FILE, Open(TestHome()));
+  // Only a regular file is read; a folder or a pipe is no file to play.
+  EXPECT_EQ(MCIERR_FILE_NOT_FOUND, Open(TestHome()));
+  const std::string pipe = TestHome() + "/device-pipe.mid";
+  ASSERT_EQ(0, ::mkfifo(pipe.c_str(), 0644));
+  EXPECT_EQ(MCIERR_FILE_NOT_FOUND, Open(pipe));
 }
 
 TEST_F(MidiDeviceTest, RendersNothingWhileNoStreamIsOpen) {
@@ -163,5 +174,78 @@ TEST_F(MidiDeviceTest, RendersNothingWhileNoStreamIsOpen) {
   // Whole blocks of the synthesizer: the time stays within one of them.
   EXPECT_NEAR(200, recording.Ms(), 2);
 }
+
+struct SoundFontChange {
+  const char* name;
+  // Changes folder/default-GM.sf2 (a link to original.sf2) into other.sf2,
+  // beside which lies other.sf2.
+  std::function<void(const std::string& folder)> change;
+};
+
+void PrintTo(const SoundFontChange& c, std::ostream* os) { *os << c.name; }
+
+class SoundFontChangeTest : public MidiDeviceTest, public ::testing::WithParamInterface<SoundFontChange> {
+ protected:
+  void TearDown() override {
+    MidiDeviceTest::TearDown();
+    MidiDeviceSetSoundFontFolder("");
+    MidiDeviceSetSoundFontFile(kTestSoundFont);
+  }
+  // Plays the short tune, then lets the stream close (and the samples go);
+  // gives the loudness of its first half second.
+  double Chime() {
+    recording.Clear();
+    EXPECT_EQ(0u, Play(window.Handle()));
+    recording.Render(1000);
+    const double loudness = recording.Rms(0, 500);
+    recording.RenderUntil([] { return !MidiDeviceAudioOpen(); }, 10000);
+    return loudness;
+  }
+};
+
+// The soundfont changes while the synthesizer stays loaded between chimes
+// (as installing or removing a soundfont package does). The new file has
+// the same instruments, its samples elsewhere: samples loaded again by name
+// with the old file's sample headers would be silence.
+TEST_P(SoundFontChangeTest, TheNextChimeLoadsTheFileAsItIsThen) {
+  const std::string folder = MakeTestFolder(std::string("change-") + GetParam().name);
+  const std::string shifted = ShiftedSoundFont(ReadFile(kTestSoundFont), 8000000);
+  ASSERT_FALSE(shifted.empty());
+  WriteFile(folder + "/original.sf2", ReadFile(kTestSoundFont));
+  WriteFile(folder + "/other.sf2", shifted);
+  ASSERT_EQ(0, ::symlink((folder + "/original.sf2").c_str(), (folder + "/default-GM.sf2").c_str()));
+  MidiDeviceSetSoundFontFile("");
+  MidiDeviceSetSoundFontFolder(folder);
+  ASSERT_EQ(0u, Open(shortTune));
+  const double before = Chime();
+  ASSERT_GT(before, 10 * kSilence);
+  ASSERT_TRUE(MidiDeviceSynthLoaded());
+
+  GetParam().change(folder);
+  EXPECT_NEAR(Chime(), before, before * 0.05);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, SoundFontChangeTest,
+    ::testing::Values(
+        SoundFontChange{"link_pointed_elsewhere",
+                        [](const std::string& folder) {
+                          std::filesystem::remove(folder + "/default-GM.sf2");
+                          std::filesystem::create_symlink(folder + "/other.sf2", folder + "/default-GM.sf2");
+                        }},
+        SoundFontChange{"file_renamed_over",
+                        [](const std::string& folder) {
+                          std::filesystem::rename(folder + "/other.sf2", folder + "/original.sf2");
+                        }},
+        SoundFontChange{"rewritten_in_place",
+                        [](const std::string& folder) {
+                          WriteFile(folder + "/original.sf2", ReadFile(folder + "/other.sf2"));
+                        }},
+        SoundFontChange{"removed_and_the_next_found",
+                        [](const std::string& folder) {
+                          std::filesystem::remove(folder + "/default-GM.sf2");
+                          std::filesystem::remove(folder + "/original.sf2");
+                        }}),
+    [](const ::testing::TestParamInfo<SoundFontChange>& info) { return std::string(info.param.name); });
 
 }  // namespace

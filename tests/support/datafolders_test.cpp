@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 
+#include "platform/files.h"
 #include "support/paths.h"
 #include "tests/support/supporttest.h"
 
@@ -50,6 +52,53 @@ TEST(DataPathTest, SpecialFoldersEndInSeparator) {
   EXPECT_EQ(path, "");
   EXPECT_FALSE(SpecialSubFolder(12345, "Sub", true, path));
   EXPECT_EQ(path, "");
+}
+
+// Restores an environment variable at the end of a test.
+class SavedVariable {
+ public:
+  explicit SavedVariable(const char* name) : name_(name) {
+    if (const char* value = std::getenv(name)) value_ = value;
+    had_ = std::getenv(name) != nullptr;
+  }
+  ~SavedVariable() {
+    if (had_) ::setenv(name_, value_.c_str(), 1);
+    else ::unsetenv(name_);
+  }
+
+ private:
+  const char* name_;
+  std::string value_;
+  bool had_ = false;
+};
+
+// Folders that came from the environment are names as they stand; the
+// XDG rules choose among them.
+TEST(DataPathTest, FoldersFromTheEnvironmentAreTakenAsTheyAre) {
+  SavedVariable home("HOME"), data("XDG_DATA_HOME"), config("XDG_CONFIG_HOME");
+  const std::string odd = TestHome() + "/a\\b";
+  ::setenv("XDG_DATA_HOME", odd.c_str(), 1);
+  const std::string settings = DataPath("System\\Critical\\Settings\\");
+  EXPECT_EQ(settings, odd + "/applications/Orvak Enterprises/System/Critical/Settings/");
+  EXPECT_TRUE(fs::is_directory(settings));
+  EXPECT_TRUE(FolderExists(settings));
+  std::string error;
+  EXPECT_TRUE(SaveTextFile(settings + "Tocsal.INI", "x", error));
+  EXPECT_TRUE(FileFound(settings + "Tocsal.INI"));
+  EXPECT_FALSE(fs::exists(TestHome() + "/a/b")) << "the backslash was read as a separator";
+
+  ::setenv("XDG_DATA_HOME", "relative/data", 1);
+  ::unsetenv("XDG_CONFIG_HOME");
+  EXPECT_EQ(DataPath(""), TestHome() + "/.local/share/applications/Orvak Enterprises/") << "a relative path is ignored";
+  EXPECT_EQ(StartupFolder(), TestHome() + "/.config/autostart/");
+
+  // Without HOME the password database names the home.
+  ::unsetenv("HOME");
+  ::unsetenv("XDG_DATA_HOME");
+  const std::string user = HomeFolderPath();
+  EXPECT_FALSE(user.empty());
+  EXPECT_NE(user, "/") << "needs a user with a home folder";
+  EXPECT_EQ(StartupFolder(), user + "/.config/autostart/");
 }
 
 TEST_F(DataFolders, MakeFoldersCreatesEveryMissingLevel) {

@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QTimer>
 #include <csignal>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -189,21 +190,37 @@ TEST_F(TrayTest, HookedMenuIsRestoreMinimizeAndThePopupItemsInOrder) {
   }
 }
 
-TEST_F(TrayTest, RestoreIsGreyWhileTheClockIsShownAndMinimizeWhileHidden) {
+// The clock on screen: shown and not iconified.
+bool OnScreen(const TForm& form) { return form.Visible() && !form.Minimized(); }
+
+TEST_F(TrayTest, RestoreAndMinimizeAreGreyedByWhatIsOnScreen) {
   Start(true);
+  QWidget* window = form->NativeWidget();
   struct Case {
     const char* name;
-    bool shown;
+    std::function<void()> act;
+    bool onScreen;
     std::vector<std::string> head;
   };
   const Case cases[] = {
-      {"shown", true, {"Restore [grey]", "Minimize"}},
-      {"hidden", false, {"Restore", "Minimize [grey]"}},
+      {"restored", [this] { sys->Restore(); }, true, {"Restore [grey]", "Minimize"}},
+      {"minimised", [this] { sys->Minimise(); }, false, {"Restore", "Minimize [grey]"}},
+      {"restored again", [this] { sys->Restore(); }, true, {"Restore [grey]", "Minimize"}},
+      // A taskbar or a key iconifies the window without asking the program.
+      {"iconified by the window manager", [window] { window->setWindowState(Qt::WindowMinimized); }, false,
+       {"Restore", "Minimize [grey]"}},
+      {"restored by the window manager", [window] { window->setWindowState(Qt::WindowNoState); }, true,
+       {"Restore [grey]", "Minimize"}},
+      // Hidden by other means (the end's first step) is not on screen either.
+      {"hidden", [this] { form->Hide(); }, false, {"Restore", "Minimize [grey]"}},
+      {"restored from hidden", [this] { sys->Restore(); }, true, {"Restore [grey]", "Minimize"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    c.shown ? sys->Restore() : sys->Minimise();
-    ASSERT_EQ(form->Visible(), c.shown);
+    c.act();
+    Pump();
+    ASSERT_EQ(OnScreen(*form), c.onScreen);
+    EXPECT_EQ(sys->IsMinimised(), !c.onScreen);
     PopupWatcher watcher;
     sys->PopupAt(5, 5);
     ASSERT_GE(watcher.seen.texts.size(), 2u);
@@ -290,24 +307,30 @@ TEST_F(TrayTest, RebuildsLeaveNoEntriesBehindWithCloseAndTwentyItems) {
   EXPECT_EQ(entries.back().Id, FirstItemCommand + 19);
 }
 
-TEST_F(TrayTest, LeftButtonOnTheIconTogglesTheClockWithoutATaskbarEntry) {
+// No notification area here (the offscreen platform has none): the icon
+// is added but shows nowhere, so the clock keeps its taskbar entry and
+// minimising iconifies it instead of hiding it. With a tray, hiding is
+// checked by tray_xvfb.
+TEST_F(TrayTest, LeftButtonOnTheIconTogglesTheClockKeepingItFindableWithoutATray) {
   Start(true);
-  ASSERT_TRUE(form->Visible());
-  ClickTray(WM_LBUTTONDOWN);
-  Pump();
-  EXPECT_FALSE(form->Visible());
-  EXPECT_TRUE(sys->IsMinimised());
-  EXPECT_TRUE(form->SkipTaskbar());
-
-  for (std::intptr_t other : {WM_LBUTTONUP, WM_MOUSEMOVE, WM_LBUTTONDBLCLK, WM_RBUTTONUP}) ClickTray(other);
-  Pump();
-  EXPECT_FALSE(form->Visible());
-
+  ASSERT_FALSE(NotifyAreaAvailable());
+  ASSERT_TRUE(OnScreen(*form));
   ClickTray(WM_LBUTTONDOWN);
   Pump();
   EXPECT_TRUE(form->Visible());
+  EXPECT_TRUE(form->Minimized());
+  EXPECT_TRUE(sys->IsMinimised());
+  EXPECT_FALSE(form->SkipTaskbar());
+
+  for (std::intptr_t other : {WM_LBUTTONUP, WM_MOUSEMOVE, WM_LBUTTONDBLCLK, WM_RBUTTONUP}) ClickTray(other);
+  Pump();
+  EXPECT_FALSE(OnScreen(*form));
+
+  ClickTray(WM_LBUTTONDOWN);
+  Pump();
+  EXPECT_TRUE(OnScreen(*form));
   EXPECT_FALSE(sys->IsMinimised());
-  EXPECT_TRUE(form->SkipTaskbar());
+  EXPECT_FALSE(form->SkipTaskbar());
 }
 
 TEST_F(TrayTest, RightButtonOnTheIconOpensTheTrayMenu) {
@@ -337,13 +360,15 @@ TEST_F(TrayTest, ChoosingFromTheMenuOnTheClockRunsTheItemWithTheTrayObjectAsSend
   EXPECT_EQ(clicks[0].sender, sys);
 }
 
-TEST_F(TrayTest, MinimizeChosenFromTheMenuHidesTheClock) {
-  Start(true);
+TEST_F(TrayTest, MinimizeChosenFromTheMenuIconifiesTheClockWithoutATray) {
+  Start(false);
   PopupWatcher watcher("Minimize");
   sys->PopupAt(5, 5);
-  PumpUntil([&] { return !form->Visible(); });
-  EXPECT_FALSE(form->Visible());
+  PumpUntil([&] { return form->Minimized(); });
+  EXPECT_TRUE(form->Visible());
+  EXPECT_TRUE(form->Minimized());
   EXPECT_TRUE(sys->IsMinimised());
+  EXPECT_FALSE(form->SkipTaskbar());
 }
 
 TEST_F(TrayTest, ExitCommandReachesTheItemWithTheTrayObjectAsSender) {
@@ -376,7 +401,9 @@ TEST_F(TrayTest, SessionAndCloseRequestsToTheTrayWindow) {
   EXPECT_EQ(SendMessage(sys->FTrayWindow, WM_QUERYENDSESSION, 0, 0), 0);
 }
 
-TEST_F(TrayTest, TaskbarEntryOnlyWithoutTheTrayIcon) {
+// The taskbar entry goes only for an icon that a notification area shows;
+// there is none here, so it stays (tray_xvfb checks that it goes).
+TEST_F(TrayTest, TaskbarEntryStaysWhileNoNotificationAreaShowsTheIcon) {
   Start(false);
   EXPECT_FALSE(form->SkipTaskbar());
   EXPECT_FALSE(NotifyIconAdded(sys->FTrayWindow, TrayIconId));
@@ -386,7 +413,8 @@ TEST_F(TrayTest, TaskbarEntryOnlyWithoutTheTrayIcon) {
   EXPECT_FALSE(form->SkipTaskbar());
 
   sys->SetTrayIcon(true);
-  EXPECT_TRUE(form->SkipTaskbar());
+  EXPECT_TRUE(sys->FIconShown);
+  EXPECT_FALSE(form->SkipTaskbar());
   EXPECT_TRUE(NotifyIconAdded(sys->FTrayWindow, TrayIconId));
   EXPECT_EQ(NotifyIconTip(sys->FTrayWindow, TrayIconId), Application()->Title);
   EXPECT_EQ(sys->FIconData.cbSize, 88u);
@@ -394,10 +422,11 @@ TEST_F(TrayTest, TaskbarEntryOnlyWithoutTheTrayIcon) {
   ASSERT_NE(Application()->Icon, nullptr);
   EXPECT_EQ(sys->FIconData.hIcon, Application()->Icon);
 
-  // A taskbar entry that comes back some other way goes again on minimise.
-  form->SetSkipTaskbar(false);
   SendMessage(form->Handle(), WM_SYSCOMMAND, SC_MINIMIZE, 0);
-  EXPECT_TRUE(form->SkipTaskbar());
+  EXPECT_FALSE(form->SkipTaskbar());
+  sys->Minimise();
+  EXPECT_TRUE(form->Minimized());
+  EXPECT_FALSE(form->SkipTaskbar());
 
   sys->SetTrayIcon(false);
   EXPECT_FALSE(form->SkipTaskbar());

@@ -51,14 +51,14 @@ tray_icon() {
   xwininfo -root -tree | awk '
     /"panel": \("panel" "trayer"\)/ { inside = 1; depth = match($0, /[^ ]/); next }
     inside && match($0, /[^ ]/) <= depth { inside = 0 }
-    inside && /\("tocsal" "tocsal"\)/ { print $1; exit }'
+    inside && /\("tocsal" "org.example.Tocsal"\)/ { print $1; exit }'
 }
 icon_embedded() { [ -n "$(tray_icon)" ]; }
 
 map_state() { xwininfo -name TrayDemo 2>/dev/null | awk '/Map State:/ { print $3 }'; }
 window_viewable() { [ "$(map_state)" = IsViewable ]; }
 window_unmapped() { [ "$(map_state)" = IsUnMapped ]; }
-menu_open() { xwininfo -root -tree | grep -Eq '^     0x[0-9a-f]+ "tocsal": \("tocsal" "tocsal"\)'; }
+menu_open() { xwininfo -root -tree | grep -Eq '^     0x[0-9a-f]+ "org.example.Tocsal": \("tocsal" "org.example.Tocsal"\)'; }
 out_of_taskbar() {
   xprop -name TrayDemo _NET_WM_STATE _NET_WM_WINDOW_TYPE | grep -Eq '_NET_WM_STATE_SKIP_TASKBAR|TYPE\(ATOM\) = _NET_WM_WINDOW_TYPE_UTILITY'
 }

@@ -70,6 +70,37 @@ TEST(TuneCompiler, WritesATinyScoreToKnownBytes) {
   EXPECT_EQ(TMidiWriter::Write(score.Parts[0], score.TicksPerQuarter), expected);
 }
 
+TEST(TuneCompiler, DampOffHoldsTheSustainPedalThroughThePart) {
+  const TScore score = Compile("tempo 120\ndamp off\n[chimes]\nbell: f q C5\nring 0.5s\n");
+  // The pedal goes down after the instrument, before the strike, and is
+  // never lifted: the note keeps its written release.
+  const std::vector<uint8_t> voice = {
+      'M', 'T', 'r', 'k', 0, 0, 0, 18,
+      0x00, 0xC0, 14,
+      0x00, 0xB0, 64, 127,                     // sustain pedal down
+      0x00, 0x90, 72, 96,
+      0x78, 72, 0,
+      0x78, 0xFF, 0x2F, 0x00,
+  };
+  const std::vector<uint8_t> bytes = TMidiWriter::Write(score.Parts[0], score.TicksPerQuarter);
+  ASSERT_GE(bytes.size(), voice.size());
+  EXPECT_EQ(std::vector<uint8_t>(bytes.end() - std::ptrdiff_t(voice.size()), bytes.end()), voice);
+}
+
+TEST(TuneCompiler, DampInSecondsCapsTheRingAndLevelScalesTheStrikes) {
+  // 120 ticks a second at tempo 60: a 1.5 s damp is 180 ticks, cut short by
+  // a new strike of the key and by the part's end; 1.5 dB louder is velocity
+  // times 10^(1.5/40), -20 dB times 10^(-20/40).
+  const TScore score = Compile(
+      "damp 1.5s\n[intro]\nlevel 1.5dB\nb: mf C4 e C4 q E4 w G4 h r\n"
+      "[chimes]\nlevel -20dB\nb: mf C4\nring 0.25s\n");
+  ExpectNotes(score.Parts[0].Voices[0],
+              {{0, 120, 60, 87}, {120, 180, 60, 87}, {180, 180, 64, 87}, {300, 180, 67, 87}});
+  EXPECT_FALSE(score.Parts[0].Voices[0].Pedal);
+  ExpectNotes(score.Parts[1].Voices[0], {{0, 150, 60, 25}});
+  EXPECT_EQ(score.Parts[1].End, 150) << "the part's end damps the note first";
+}
+
 TEST(TuneCompiler, LengthsDotsTripletsAndTies) {
   const TScore score = Compile("ticks 192\n[intro]\nb: w C4 h. D4 e3 E4 q+e F4 s. G4 r\n");
   const TVoice& voice = score.Parts[0].Voices[0];
@@ -88,7 +119,7 @@ TEST(TuneCompiler, LoudnessIsStickyAndAccentsStrikeHarder) {
 TEST(TuneCompiler, ChordsStrikeTogetherAndLetRingNotesHoldUntilStruckAgain) {
   const TScore score = Compile("[chimes]\nb: [C4~ E4] D4 C4~ h E4\n");
   // The first C rings until the second strikes it; the second rings to the
-  // end of the voice.
+  // end of the part.
   ExpectNotes(score.Parts[0].Voices[0],
               {{0, 240, 60, 0}, {0, 120, 64, 0}, {120, 120, 62, 0}, {240, 360, 60, 0}, {360, 240, 64, 0}});
   TMidiReader midi;
@@ -158,6 +189,11 @@ TEST(TuneCompiler, FaultsNameTheirLine) {
       {"tempo out of range", "tempo 400\n", 1, "tempo '400'"},
       {"empty part", "[intro]\n\n[chimes]\nb: C4\n", 1, "part [intro] has no notes"},
       {"no part at all", "tempo 90\n", 1, "no part"},
+      {"damp neither on, off nor seconds", "damp loose\n", 1, "damp 'loose': on, off or seconds"},
+      {"damp after the notes", "[chimes]\nb: C4\ndamp off\n", 3, "damp must come before the first voice line"},
+      {"level without dB", "level 3\n", 1, "level '3': -20dB to 20dB"},
+      {"level with two decimals", "level 1.25dB\n", 1, "level '1.25dB'"},
+      {"level out of range", "[chimes]\nlevel -30dB\n", 2, "level '-30dB'"},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);

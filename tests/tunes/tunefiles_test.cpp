@@ -210,6 +210,19 @@ TEST(TuneFiles, WestminsterPlaysTheQuartersInEMajorOverALowEHourBell) {
     ASSERT_NE(key, conductor.end());
     EXPECT_EQ(key->Data, (std::vector<uint8_t>{4, 0})) << "E major";
   }
+  // The bells ring on: the sustain pedal goes down before the first strike
+  // and is never lifted inside the part.
+  for (const TMidiReader* midi : {&intro, &hourIntro}) {
+    ASSERT_GE(midi->Tracks.size(), 2u);
+    std::vector<int> pedal;
+    for (const TMidiEvent& event : midi->Tracks[1]) {
+      if ((event.Status & 0xF0) == 0xB0 && event.Data.size() == 2 && event.Data[0] == 64) pedal.push_back(event.Data[1]);
+      if (event.IsNoteOn()) {
+        EXPECT_FALSE(pedal.empty()) << "a strike before the pedal";
+      }
+    }
+    EXPECT_EQ(pedal, std::vector<int>{127});
+  }
   for (const char* name : {"1Westminster.mid", "1Westminster II.mid", "2Westminster.mid"}) {
     SCOPED_TRACE(name);
     const std::vector<int> keys = Keys(Read(name));

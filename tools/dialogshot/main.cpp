@@ -1,6 +1,7 @@
-// dialogshot OUT.png: the settings dialog as the user sees it, over a clock
-// from the built-in carrier with the style "Ships Bells - Standard", so that
-// the sets with a bell part of their own show the bell.
+// dialogshot OUT.png [LANGUAGE.ll2]: the settings dialog as the user sees
+// it, over a clock from the built-in carrier with the style "Ships Bells -
+// Standard", so that the sets with a bell part of their own show the bell;
+// with a language file, in that language.
 #include <QImage>
 #include <QTimer>
 #include <QWidget>
@@ -17,10 +18,11 @@
 #include "platform/controls.h"
 #include "platform/form.h"
 #include "resources/carrier.h"
+#include "support/datafolders.h"
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: dialogshot OUT.png\n");
+  if (argc != 2 && argc != 3) {
+    std::fprintf(stderr, "usage: dialogshot OUT.png [LANGUAGE.ll2]\n");
     return 2;
   }
   // The clock writes below its data root; keep that out of the user's home.
@@ -30,6 +32,14 @@ int main(int argc, char** argv) {
   setenv("XDG_DATA_HOME", (home + "/share").c_str(), 1);
   setenv("XDG_CONFIG_HOME", (home + "/config").c_str(), 1);
   Application()->Initialize("offscreen");
+  if (argc == 3) {
+    std::error_code error;
+    std::filesystem::copy_file(argv[2], DataPath("System\\Critical\\Language") + "language.ll2", error);
+    if (error) {
+      std::fprintf(stderr, "dialogshot: cannot install %s\n", argv[2]);
+      return 1;
+    }
+  }
 
   TBitmap carrier;
   if (!LoadCarrierBitmap(carrier)) return 1;

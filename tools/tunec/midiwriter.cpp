@@ -7,7 +7,7 @@ namespace {
 
 struct TEvent {
   int32_t Tick;
-  int Order;  // at one tick: releases, then instruments, then strikes
+  int Order;  // at one tick: releases, then instruments and the pedal, then strikes
   std::array<uint8_t, 3> Bytes;
   int Size;
 };
@@ -56,6 +56,7 @@ std::vector<uint8_t> VoiceTrack(const TVoice& voice, int32_t end) {
   std::vector<TEvent> events;
   for (const TProgramChange& change : voice.Programs)
     events.push_back({change.Tick, 1, {uint8_t(0xC0 | channel), change.Program, 0}, 2});
+  if (voice.Pedal) events.push_back({0, 1, {uint8_t(0xB0 | channel), 64, 127}, 3});
   for (const TNote& note : voice.Notes) {
     events.push_back({note.Tick, 2, {uint8_t(0x90 | channel), note.Key, note.Velocity}, 3});
     // A release is a strike of loudness 0, which lets running status carry it.

@@ -28,6 +28,10 @@ struct TVoice {
   std::vector<TProgramChange> Programs;  // the first one is at tick 0
   std::vector<TNote> Notes;
   int32_t End = 0;  // position after the last note or rest
+  // The sustain pedal goes down before the first note and stays down: every
+  // note rings until its key is struck again, and the last ones on past the
+  // part's end, until the next part resets the synthesizer.
+  bool Pedal = false;
 };
 
 struct TPart {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cmath>
 #include <utility>
 
 namespace {
@@ -215,7 +216,8 @@ bool TScoreParser::ParseHeading(std::string_view heading) {
 bool TScoreParser::ParseSetting(std::string_view keyword, const std::vector<std::string_view>& args) {
   const std::string name(keyword);
   const bool known = keyword == "tempo" || keyword == "time" || keyword == "key" ||
-                     keyword == "instrument" || keyword == "ticks" || keyword == "ring";
+                     keyword == "instrument" || keyword == "ticks" || keyword == "ring" ||
+                     keyword == "damp" || keyword == "level";
   if (!known) return Fail("'" + name + "' is neither a setting, a part heading nor a voice line (voice lines read \"name: notes\")");
   if (args.size() != 1) return Fail(name + " takes one value");
   const std::string_view value = args[0];
@@ -258,27 +260,65 @@ bool TScoreParser::ParseSetting(std::string_view keyword, const std::vector<std:
     if (!ParseInt(value, ticks) || (ticks != 120 && ticks != 192))
       return Fail("ticks '" + valueText + "': use 120 or 192");
     FScore->TicksPerQuarter = uint16_t(ticks);
+  } else if (keyword == "level") {
+    if (FPart != nullptr && !FPart->Voices.empty()) return Fail("level must come before the first voice line of the part");
+    // Decibels with at most one decimal: "-3dB", "2.5dB".
+    std::string_view number = value;
+    const bool negative = !number.empty() && number.front() == '-';
+    if (!number.empty() && (number.front() == '-' || number.front() == '+')) number.remove_prefix(1);
+    int whole = 0;
+    int tenth = 0;
+    bool valid = number.size() > 2 && number.substr(number.size() - 2) == "dB";
+    if (valid) {
+      number.remove_suffix(2);
+      const size_t point = number.find('.');
+      valid = ParseInt(number.substr(0, point), whole) && whole >= 0 &&
+              (point == std::string_view::npos ||
+               (number.size() == point + 2 && ParseInt(number.substr(point + 1), tenth) && tenth >= 0));
+    }
+    const int tenths = (whole * 10 + tenth) * (negative ? -1 : 1);
+    if (!valid || tenths < -200 || tenths > 200) return Fail("level '" + valueText + "': -20dB to 20dB, like -3dB or 1.5dB");
+    settings.LevelTenths = tenths;
+  } else if (keyword == "damp") {
+    if (FPart != nullptr && !FPart->Voices.empty()) return Fail("damp must come before the first voice line of the part");
+    if (value == "on") {
+      settings.DampMillis = DampWritten;
+    } else if (value == "off") {
+      settings.DampMillis = DampNever;
+    } else {
+      int32_t millis = 0;
+      if (value.size() < 2 || value.back() != 's' || !ParseSeconds("damp", value, millis))
+        return Fail("damp '" + valueText + "': on, off or seconds, like 2.5s");
+      settings.DampMillis = millis;
+    }
   } else {  // ring
     if (FPart == nullptr) return Fail("ring belongs to a part: put it after the part heading");
-    int seconds = 0;
-    int millis = 0;
-    std::string_view number = value;
-    if (number.size() < 2 || number.back() != 's') return Fail("ring '" + valueText + "': give seconds, like 2.5s");
-    number.remove_suffix(1);
-    const size_t point = number.find('.');
-    std::string_view fraction;
-    if (point != std::string_view::npos) {
-      fraction = number.substr(point + 1);
-      number = number.substr(0, point);
-    }
-    std::string padded(fraction);
-    padded.resize(3, '0');
-    if (!ParseInt(number, seconds) || fraction.size() > 3 ||
-        (!fraction.empty() && !ParseInt(padded, millis)) || seconds < 0 || millis < 0)
-      return Fail("ring '" + valueText + "': give seconds, like 2.5s");
-    FRingMillis = seconds * 1000 + millis;
-    if (FRingMillis > MaxRingMillis) return Fail("ring '" + valueText + "': at most 10s");
+    if (!ParseSeconds("ring", value, FRingMillis)) return false;
   }
+  return true;
+}
+
+bool TScoreParser::ParseSeconds(std::string_view keyword, std::string_view value, int32_t& millis) {
+  const std::string text = std::string(keyword) + " '" + std::string(value) + "'";
+  int seconds = 0;
+  int thousandths = 0;
+  std::string_view number = value;
+  if (number.size() < 2 || number.back() != 's') return Fail(text + ": give seconds, like 2.5s");
+  number.remove_suffix(1);
+  const size_t point = number.find('.');
+  std::string_view fraction;
+  if (point != std::string_view::npos) {
+    fraction = number.substr(point + 1);
+    number = number.substr(0, point);
+  }
+  std::string padded(fraction);
+  padded.resize(3, '0');
+  if (!ParseInt(number, seconds) || fraction.size() > 3 || (!fraction.empty() && !ParseInt(padded, thousandths)) ||
+      seconds < 0 || thousandths < 0)
+    return Fail(text + ": give seconds, like 2.5s");
+  if (seconds > MaxRingMillis / 1000) return Fail(text + ": at most 10s");
+  millis = seconds * 1000 + thousandths;
+  if (millis > MaxRingMillis) return Fail(text + ": at most 10s");
   return true;
 }
 
@@ -292,8 +332,9 @@ bool TScoreParser::ParseVoiceLine(std::string_view name, std::string_view body) 
     voice.Name = std::string(name);
     voice.Channel = uint8_t(index);
     voice.Programs.push_back({0, FPartSettings.Program});
+    voice.Pedal = FPartSettings.DampMillis == DampNever;
     FPart->Voices.push_back(voice);
-    FVoiceStates.push_back({FScore->TicksPerQuarter, 80});
+    FVoiceStates.push_back({FScore->TicksPerQuarter, 80, {}});
   }
   TVoice& voice = FPart->Voices[index];
   TVoiceState& state = FVoiceStates[index];
@@ -366,9 +407,14 @@ bool TScoreParser::ParseStrike(std::string_view token, TStrike& strike) {
 
 bool TScoreParser::StrikeNotes(const std::vector<TStrike>& strikes, TVoice& voice, TVoiceState& state) {
   for (const TStrike& strike : strikes) {
-    const int velocity = std::min(127, state.Velocity + (strike.Accent ? AccentBoost : 0));
+    const int written = std::min(127, state.Velocity + (strike.Accent ? AccentBoost : 0));
+    const int velocity = std::clamp(int(std::lround(written * std::pow(10.0, FPartSettings.LevelTenths / 400.0))), 1, 127);
     // A let-ring note learns its length when the part ends.
-    voice.Notes.push_back({voice.End, strike.LetRing ? LetRingLength : state.Length, strike.Key, uint8_t(velocity)});
+    // Under the pedal a note keeps its written length.
+    const int32_t damp = FPartSettings.DampMillis;
+    const bool rings = strike.LetRing || damp >= 0;
+    voice.Notes.push_back({voice.End, rings ? LetRingLength : state.Length, strike.Key, uint8_t(velocity)});
+    state.RingTicks.push_back(!strike.LetRing && damp >= 0 ? TicksOf(damp) : -1);
   }
   return Advance(voice, state.Length);
 }
@@ -415,26 +461,36 @@ bool TScoreParser::FinishPart() {
   part.Sharps = FPartSettings.Sharps;
   part.Minor = FPartSettings.Minor;
   int32_t end = 0;
-  for (TVoice& voice : part.Voices) {
-    end = std::max(end, voice.End);
+  for (const TVoice& voice : part.Voices) end = std::max(end, voice.End);
+  const int32_t ring = TicksOf(FRingMillis);
+  if (int64_t(end) + ring > MaxPartTicks) return Fail("the part is far too long");
+  part.End = end + ring;
+  // A ringing note is damped by the next strike of its key, by its longest
+  // ring, or by the part's end, which lies after the ring.
+  for (size_t v = 0; v < part.Voices.size(); ++v) {
+    TVoice& voice = part.Voices[v];
     for (size_t i = 0; i < voice.Notes.size(); ++i) {
       TNote& note = voice.Notes[i];
       if (note.Length != LetRingLength) continue;
-      int32_t release = voice.End;
+      int32_t release = part.End;
+      const int32_t most = FVoiceStates[v].RingTicks[i];
+      if (most >= 0) release = std::min(release, note.Tick + std::max(most, 1));
       for (size_t j = i + 1; j < voice.Notes.size(); ++j) {
         if (voice.Notes[j].Key == note.Key) {
-          release = voice.Notes[j].Tick;
+          release = std::min(release, voice.Notes[j].Tick);
           break;
         }
       }
       note.Length = release - note.Tick;
     }
   }
-  const int64_t ring = (int64_t(FRingMillis) * 1000 * FScore->TicksPerQuarter * 2 + part.QuarterMicros) /
-                       (int64_t(part.QuarterMicros) * 2);
-  if (end + ring > MaxPartTicks) return Fail("the part is far too long");
-  part.End = end + int32_t(ring);
   return true;
+}
+
+// At the part's tempo, rounded to the nearest tick.
+int32_t TScoreParser::TicksOf(int32_t millis) const {
+  const int64_t micros = FPartSettings.QuarterMicros;
+  return int32_t((int64_t(millis) * 1000 * FScore->TicksPerQuarter * 2 + micros) / (micros * 2));
 }
 
 bool TScoreParser::ParseLength(std::string_view token, int32_t& length) {

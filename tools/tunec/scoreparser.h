@@ -19,6 +19,18 @@
 //   ring 2.5s           part only: silence after the last voice has ended, so
 //                       that the bells die away inside the part (the next part
 //                       cuts the sound off)
+//   level -3dB          every strike of the part (or the file) softer or louder
+//                       by that much, -20dB..20dB in tenths (1.5dB): the
+//                       velocities are scaled by 10^(dB/40), the General MIDI
+//                       curve of velocity to level
+//   damp off            notes ring on as bells do: the sustain pedal is held
+//                       through the part and never lifted, so each note rings
+//                       until its key is struck again, the last ones on past
+//                       the part's end until the next part begins
+//   damp 2.5s           each note rings that long after its strike (for
+//                       instruments that sustain while held), unless the voice
+//                       strikes its key again or the part ends first
+//   damp on             the default: each note is released after its length
 //
 // Part headings: [intro], [chimes], [dong], each at most once. Each part
 // becomes one MIDI file: "0<set>.mid", "1<set>.mid", "2<set>.mid".
@@ -28,8 +40,9 @@
 // the voice on. Tokens:
 //   C4 F#3 Bb5       a note: letter A-G, "#" or "b", octave; C4 is MIDI key 60
 //   E4>              an accented note, struck harder
-//   E4~              a note left to ring until the voice ends or strikes the
-//                    key again (both marks may follow a note: E4>~)
+//   E4~              a note left to ring until the part ends or the voice
+//                    strikes the key again (both marks may follow a note:
+//                    E4>~)
 //   [E3 B3 E4]       notes struck together
 //   r                a rest
 //   w h q e s        the length of the notes and rests that follow: whole,
@@ -38,8 +51,8 @@
 //   pp p mp mf f ff  the loudness of the notes that follow; v1..v127 exactly
 //   @vibraphone      the voice changes instrument from here on
 //   |                bar line, checked to fall on a whole bar
-// Every other note sounds for its length and is then released. A voice starts
-// with length q and loudness mf.
+// With "damp on" every other note sounds for its length and is then released.
+// A voice starts with length q and loudness mf.
 //
 // Example:
 //   tempo 66
@@ -73,7 +86,14 @@ class TScoreParser {
     int8_t Sharps = 0;
     bool Minor = false;
     uint8_t Program = 14;
+    // How long a note sounds: its written length (DampWritten), until its
+    // key is struck again or the part ends (DampNever), or at most so many
+    // milliseconds after its strike.
+    int32_t DampMillis = -1;
+    int LevelTenths = 0;  // level in tenths of a decibel
   };
+  static constexpr int32_t DampWritten = -1;
+  static constexpr int32_t DampNever = -2;
   struct TStrike {
     uint8_t Key = 0;
     bool Accent = false;
@@ -82,6 +102,7 @@ class TScoreParser {
   struct TVoiceState {
     int32_t Length = 0;
     uint8_t Velocity = 80;
+    std::vector<int32_t> RingTicks;  // per ringing note: its longest ring, or -1
   };
 
   bool ParseLine(std::string_view line);
@@ -100,7 +121,9 @@ class TScoreParser {
   bool FailAt(int line, std::string message);
 
   bool ParseLength(std::string_view token, int32_t& length);
+  bool ParseSeconds(std::string_view keyword, std::string_view value, int32_t& millis);
   int32_t BarTicks() const;
+  int32_t TicksOf(int32_t millis) const;
 
   TScore* FScore = nullptr;
   TSettings FFileSettings;
