@@ -44,7 +44,8 @@ endforeach()
 # tools run as child processes).
 set(TOCSAL_WIN32_TESTS common support language itembox textpicture shell clock platform cleantemp dials tunes help win32)
 # Test files that need the toolkit or POSIX processes.
-set(TOCSAL_WIN32_LEAVE_OUT_test_platform application_test.cpp)
+set(TOCSAL_WIN32_LEAVE_OUT_test_platform application_test.cpp instancechannel_test.cpp)
+set(TOCSAL_WIN32_LEAVE_OUT_test_support hostilefiles_test.cpp)
 # Cases that need the sequencer's sound, or run a native tool.
 set(TOCSAL_WIN32_SKIP_test_clock
     "ChimeTest.SequencesByStyleSetAndTime:ChimeTest.ShipsBellsCountTheWatches:ChimeTest.PairedBellsPauseByThePairGap:\
@@ -52,7 +53,7 @@ ChimeTest.ChimeStartsWithinATickAndStrokesFollowBackToBack:ChimeTest.TheSynthesi
 ChimeTest.ANewRequestCutsTheChimeAtTheNextTick:ChimeTest.MutingStopsTheChimeAndMissedQuartersStayMissed:\
 ChimeTest.OneChimePerMinuteWhateverTheTicks:ChimeTest.AStyleChangeRestartsTheChimeInTheNewStyle:\
 ChimeTest.TheChimeFileIsWrittenOnceForARunOfStrokes:ChimeTest.EveryPartIsAudibleAndRingsOutWithinItsLength")
-set(TOCSAL_WIN32_SKIP_test_tunes "TuneCompiler.CommandWritesOnePartFilePerPartNamedAfterTheScore")
+set(TOCSAL_WIN32_SKIP_test_tunes "TuneCompiler.CommandWritesOnePartFilePerPartNamedAfterTheScore:TuneLevels.*")
 set(TOCSAL_WIN32_SKIP_test_language "LanguageTool.GermanFileBuiltAndInstalledTranslatesTheProgram")
 # Cases that read a file while another open holds it exclusively, write into
 # a read-only folder, copy the run bit or tell names apart by letter case:
@@ -60,7 +61,8 @@ set(TOCSAL_WIN32_SKIP_test_language "LanguageTool.GermanFileBuiltAndInstalledTra
 set(TOCSAL_WIN32_SKIP_test_support
     "ScramblerTest.ToolWritesLiteralsThatUnscramble:PathsTest.RemoveFileLeavesFileLockedByAnotherProcess:\
 PathsTest.CopyFileOver:PathsTest.CopyFileOverFailsOnTargetInUse:DataFolders.SaveFailsWhenOldFileIsHeldElsewhere:\
-DataFolders.SaveFailsInReadOnlyFolder:AlreadyRunningTest.SecondInstanceSeesTheFirstUntilItDies")
+DataFolders.SaveFailsInReadOnlyFolder:AlreadyRunningTest.SecondInstanceSeesTheFirstUntilItDies:\
+DataPathTest.FoldersFromTheEnvironmentAreTakenAsTheyAre")
 # The test's helper sets no times on folders there.
 set(TOCSAL_WIN32_SKIP_test_cleantemp "CleanTempTest.OnlyZmpFilesOfTheFolderItselfAreTouched")
 set(TOCSAL_WIN32_SKIP_test_shell "SettingsTest.AFileNamedInOtherLetterCaseIsReadAndSavedInto")

@@ -6,6 +6,7 @@
 
 #include "platform/form.h"
 #include "platform/mainthread.h"
+#include "platform/trayicon.h"
 #include "platform/winconst.h"
 #include "platform/win32/winapi.h"
 
@@ -52,32 +53,80 @@ void TApplication::DefaultWndProc(TMessage& message) {
   else if (message.WParam == SC_CLOSE && MainForm) MainForm->Close();
 }
 
+bool TApplication::TrayTakesTheTaskbarEntry() const { return !appWindowVisible_ && NotifyIconShown(); }
+
+void TApplication::MinimiseMainForm() {
+  TForm* form = MainForm;
+  if (!form || form->Modal()) return;
+  if (TrayTakesTheTaskbarEntry()) {
+    if (form->Visible()) {
+      if (std::find(hiddenByMinimize_.begin(), hiddenByMinimize_.end(), form) == hiddenByMinimize_.end())
+        hiddenByMinimize_.push_back(form);
+      form->Hide();
+    }
+  } else {
+    // Nothing on the desktop would bring a hidden clock back.
+    hiddenByMinimize_.erase(std::remove(hiddenByMinimize_.begin(), hiddenByMinimize_.end(), form),
+                            hiddenByMinimize_.end());
+    if (!form->Visible() || !form->Minimized()) form->ShowMinimized();
+  }
+}
+
 void TApplication::Minimize() {
-  if (iconic_) return;
   iconic_ = true;
   for (TForm* form : forms_) {
     // A modal dialog stays: hiding it would end its modal run.
-    if (form->Visible() && !form->Modal()) {
+    if (form != MainForm && form->Visible() && !form->Modal()) {
       hiddenByMinimize_.push_back(form);
       form->Hide();
     }
   }
+  MinimiseMainForm();
   if (OnMinimize) OnMinimize(this);
 }
 
 void TApplication::Restore() {
-  if (!iconic_) return;
+  const bool wasIconic = iconic_;
   iconic_ = false;
   std::vector<TForm*> forms;
   forms.swap(hiddenByMinimize_);
   for (TForm* form : forms)
-    if (std::find(forms_.begin(), forms_.end(), form) != forms_.end()) form->Show();
-  if (OnRestore) OnRestore(this);
+    if (std::find(forms_.begin(), forms_.end(), form) != forms_.end() && form != MainForm) form->Show();
+  if (MainForm && (MainForm->Minimized() ||
+                   std::find(forms.begin(), forms.end(), MainForm) != forms.end()))
+    MainForm->ShowNormal();
+  if (wasIconic && OnRestore) OnRestore(this);
+}
+
+bool TApplication::Iconic() const {
+  if (iconic_ || !MainForm) return iconic_;
+  return !MainForm->Visible() || MainForm->Minimized();
+}
+
+void TApplication::BringToFront() {
+  Restore();
+  if (MainForm) MainForm->BringToFront();
+}
+
+void TApplication::FormStateChanged(TForm* form) {
+  if (form != MainForm || !form->Visible()) return;
+  if (form->Minimized() && !iconic_) {
+    // Iconified by the window manager (a taskbar, a key): minimised as if
+    // asked here, so that a shown tray icon takes over from the taskbar.
+    Minimize();
+  } else if (!form->Minimized() && iconic_) {
+    Restore();
+  }
 }
 
 void TApplication::ShowAppWindow(bool show) {
   appWindowVisible_ = show;
-  if (MainForm) MainForm->SetSkipTaskbar(!show);
+  ApplyTaskbarEntry();
+}
+
+void TApplication::ApplyTaskbarEntry() {
+  if (MainForm) MainForm->SetSkipTaskbar(TrayTakesTheTaskbarEntry());
+  if (iconic_) MinimiseMainForm();
 }
 
 void TApplication::AddForm(TForm* form) {

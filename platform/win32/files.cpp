@@ -50,6 +50,14 @@ bool GetFileInfo(const std::string& path, TFileInfo& info) {
   return true;
 }
 
+// Links are the Linux file system's: on Windows an entry is what it names.
+bool GetEntryInfo(const std::string& path, TFileInfo& info) { return GetFileInfo(path, info); }
+
+bool RegularFileAt(const std::string& path) {
+  TFileInfo info;
+  return GetFileInfo(path, info) && !info.Directory;
+}
+
 bool SetFileReadOnly(const std::string& path, bool readOnly) {
   return !path.empty() && win32::SetReadOnlyAttribute(NativePath(path), readOnly);
 }
@@ -126,7 +134,19 @@ bool ShellOpen(const std::string& target) {
   return win32::ShellExecuteOpen(address ? target : NativePath(target));
 }
 
-int HoldLockFile(const std::string& path) {
+std::string HomeFolderPath() {
+  {
+    std::lock_guard<std::mutex> hold(rootLock);
+    if (!specialRoot.empty()) return specialRoot;
+  }
+  return win32::SpecialFolder(win32::ProfileFolder);
+}
+
+int HoldLockFile(const std::string& path, bool* notLockable) {
+  if (notLockable) {
+    TFileInfo info;
+    *notLockable = GetFileInfo(path, info) && info.Directory;
+  }
   // A file opened with no sharing at all: the system closes it however the
   // process ends, and no other open succeeds meanwhile.
   win32::OpenResult opened = win32::OpenFile(NativePath(path), win32::Access::ReadWrite,

@@ -11,6 +11,7 @@ class FormWidget {
  public:
   bool visible = false;
   bool modal = false;
+  bool minimized = false;
   TRect bounds{0, 0, 100, 100};
   TFont font;
 };
@@ -64,6 +65,18 @@ void TForm::Show() {
 }
 
 void TForm::Hide() { widget_->visible = false; }
+
+void TForm::ShowMinimized() {
+  Show();
+  widget_->minimized = true;
+}
+
+void TForm::ShowNormal() {
+  Show();
+  widget_->minimized = false;
+}
+
+bool TForm::Minimized() const { return widget_->minimized; }
 bool TForm::Visible() const { return widget_->visible; }
 void TForm::BringToFront() { Show(); }
 

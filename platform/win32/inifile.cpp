@@ -41,7 +41,9 @@ TIniFile::TIniFile(std::string fileName) : fileName_(std::move(fileName)) {
   TMemoryStream data;
   if (!data.LoadFromFile(fileName_)) return;
   const std::string& text = data.DataString();
-  std::size_t start = 0;
+  // Editors put a UTF-8 byte order mark before the first section; it is
+  // not part of the header line, and the next save leaves it out.
+  std::size_t start = text.compare(0, 3, "\xef\xbb\xbf") == 0 ? 3 : 0;
   while (start < text.size()) {
     std::size_t end = text.find('\n', start);
     if (end == std::string::npos) end = text.size();
@@ -79,6 +81,10 @@ bool TIniFile::ValueOf(const std::string& line, const std::string& key, std::str
   std::size_t eq = line.find('=');
   if (eq == std::string::npos || !SameText(Trim(line.substr(0, eq)), key)) return false;
   value = Trim(line.substr(eq + 1));
+  // One pair of matching quotes around a value is the quoting people use
+  // in these files, not part of the value.
+  if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
+    value = value.substr(1, value.size() - 2);
   return true;
 }
 
@@ -115,6 +121,7 @@ bool TIniFile::UpdateFile() {
   for (const std::string& line : lines_) text += line + "\r\n";
   const std::string target = NativePath(fileName_);
   const std::string temp = target + ".new";
+  win32::RemoveFile(temp);
   bool ok = false;
   try {
     TFileStream file(temp, fmCreate, fmShareExclusive);

@@ -4,6 +4,7 @@
 #include "platform/win32/unsupported.h"
 
 #include <cstdio>
+#include <algorithm>
 #include <map>
 #include <mutex>
 #include <set>
@@ -11,6 +12,8 @@
 
 #include "platform/controls.h"
 #include "platform/form.h"
+#include "platform/instancechannel.h"
+#include "platform/win32/gdi.h"
 #include "platform/mididevice.h"
 #include "platform/msgbox.h"
 #include "platform/screencursor.h"
@@ -74,6 +77,14 @@ bool Shell_NotifyIconA(std::uint32_t message, NOTIFYICONDATA* data) {
 bool NotifyIconAdded(HWND wnd, std::uint32_t id) { return false; }
 std::string NotifyIconTip(HWND wnd, std::uint32_t id) { return std::string(); }
 bool NotifyAreaAvailable() { return false; }
+bool NotifyIconShown() { return false; }
+void WatchNotifyArea(std::function<void()> changed) {}
+
+// --- A later start asking the running instance to come into view: with the
+// windows (a window message to the running instance's window).
+bool ListenForLaterStarts(const std::string& key, std::function<void()> onStart) { return false; }
+bool AskRunningInstanceToShow(const std::string& key) { return false; }
+std::string LaterStartChannelName(const std::string& key) { return std::string(); }
 void SetApplicationWindowIcon(const TBitmap& icon) {}
 
 // --- The MIDI sequencer: no output device.
@@ -93,6 +104,8 @@ bool MidiDeviceSynthLoaded() { return false; }
 void MidiDeviceShutdown() {}
 void MidiDeviceSetSoundFontFolder(const std::string& folder) {}
 void MidiDeviceSetSoundFontFile(const std::string& file) {}
+std::string MidiDeviceLoadedSoundFont() { return std::string(); }
+void MidiDeviceSetUserSoundFont(const std::string& file) {}
 void MidiDeviceSetAudioDrivers(const std::vector<std::string>& drivers) {}
 void MidiDeviceRenderToMemory(bool on) {}
 void MidiDeviceRenderMs(int ms) { win32::PumpMessages(0); }
@@ -118,6 +131,42 @@ void TControl::SetEnabled(bool enabled) {}
 bool TControl::Visible() const { return false; }
 void TControl::SetVisible(bool visible) {}
 void TControl::Invalidate() {}
+
+namespace {
+// What the stand-ins keep per control, by control.
+template <class T>
+std::map<const TObject*, T>& Kept() {
+  static std::map<const TObject*, T> kept;
+  return kept;
+}
+template <class T>
+T KeptOr(const TObject* control, T fallback) {
+  auto it = Kept<T>().find(control);
+  return it == Kept<T>().end() ? fallback : it->second;
+}
+std::string WithoutAmpersands(const std::string& caption) {
+  std::string text;
+  for (char c : caption)
+    if (c != '&') text += c;
+  return text;
+}
+int TextWidthIn(const TFont& font, const std::string& text) {
+  int width = 0, height = 0;
+  win32::GdiTextExtent(text, win32::GdiFont{font.Name, font.Size, font.Bold, font.Underline, font.Color}, width,
+                       height);
+  return width;
+}
+}  // namespace
+
+std::string TControl::AccessibleName() const {
+  return namedByCode_ ? KeptOr<std::string>(this, std::string()) : WithoutAmpersands(caption_);
+}
+void TControl::SetAccessibleName(const std::string& name) {
+  namedByCode_ = true;
+  Kept<std::string>()[this] = name;
+}
+int TControl::FitWidth() const { return TextWidthIn(Font(), WithoutAmpersands(caption_)); }
+void SetTabOrder(const std::vector<TControl*>& controls) {}
 void TControl::DoClick() {
   if (OnClick) OnClick(this);
 }
@@ -127,6 +176,7 @@ void TImage::SetPicture(const TBitmap& picture) {}
 
 TLabel::TLabel(TForm* parent) : TControl(parent, nullptr) {}
 void TLabel::SetCaption(const std::string& caption) { caption_ = caption; }
+void TLabel::SetFocusControl(TControl* control) { focusControl_ = control; }
 
 // The toolkit object a button keeps for its Enter key; none on Windows.
 class QObject {
@@ -152,6 +202,7 @@ void TCustomItemList::SetItemHeight(int height) {
   ItemHeightChanged();
 }
 TCanvas& TCustomItemList::Canvas() { return *canvas_; }
+int TCustomItemList::TextWidth(const std::string& text) const { return TextWidthIn(Font(), text); }
 void TCustomItemList::PaintItem(QPainter* painter, int index, const TRect& rect, TOwnerDrawState state,
                                 bool selected) {}
 
@@ -182,6 +233,8 @@ TComboBox::TComboBox(TForm* parent) : TCustomItemList(parent, nullptr, 16) {}
 int TComboBox::ItemIndex() const { return SelectionOf(this); }
 void TComboBox::SetItemIndex(int index) { Selections()[this] = index >= 0 && index < Count() ? index : -1; }
 void TComboBox::ItemsChanged() { Selections().erase(this); }
+int TComboBox::DropDownWidth() const { return std::max(Width(), KeptOr<int>(this, 0)); }
+void TComboBox::SetDropDownWidth(int width) { Kept<int>()[this] = width; }
 void TComboBox::ItemHeightChanged() {}
 
 namespace {
@@ -206,6 +259,24 @@ int TScrollBar::Max() const { return 100; }
 void TScrollBar::SetRange(int min, int max) {}
 int TScrollBar::Position() const { return 0; }
 void TScrollBar::SetPosition(int position) {}
+namespace {
+struct Steps {
+  int Small = 1;
+  int Large = 10;
+};
+}  // namespace
+int TScrollBar::SmallChange() const { return KeptOr<Steps>(this, Steps()).Small; }
+void TScrollBar::SetSmallChange(int change) {
+  Steps steps = KeptOr<Steps>(this, Steps());
+  steps.Small = change;
+  Kept<Steps>()[this] = steps;
+}
+int TScrollBar::LargeChange() const { return KeptOr<Steps>(this, Steps()).Large; }
+void TScrollBar::SetLargeChange(int change) {
+  Steps steps = KeptOr<Steps>(this, Steps());
+  steps.Large = change;
+  Kept<Steps>()[this] = steps;
+}
 
 TButton::TButton(TForm* parent) : TControl(parent, nullptr), form_(parent) {}
 TButton::~TButton() = default;

@@ -52,6 +52,8 @@ bool SameFile(const std::string& first, const std::string& second);
 // Whether an open of the file by someone else refuses our opening it for
 // deletion (ERROR_SHARING_VIOLATION).
 bool SharingViolation(const std::string& path);
+// CSIDL_PROFILE: the user's profile folder.
+constexpr int ProfileFolder = 0x0028;
 std::string SpecialFolder(int csidl);
 std::string WindowsDirectory();
 std::string ModuleFileName();
