@@ -84,8 +84,8 @@ void TZFile::CleanTemp() {
       TFileInfo info;
       double written = 0;
       // A file whose time cannot be read has no age: it is kept, and the
-      // search goes on with the next one.
-      if (!GetFileInfo(folder + name, info) || info.Directory || !FileTimeToLocalDays(info.LastWrite, written))
+      // search goes on with the next one. A link has its own age.
+      if (!GetEntryInfo(folder + name, info) || info.Directory || !FileTimeToLocalDays(info.LastWrite, written))
         continue;
       if (std::fabs(now - written) < StaleTempAge) continue;
       if (TPaths* paths = Paths()) paths->RemoveFile(folder + name);

@@ -133,8 +133,9 @@ bool TSynthesizer::Load() {
     if (synth_) {
       std::string places = soundFontFile_.empty() ? soundFontFolder_ : soundFontFile_;
       if (places.empty()) {
-        for (const std::string& folder : kSystemSoundFontFolders) places += (places.empty() ? "" : ", ") + folder;
-        if (!userSoundFont_.empty()) places = userSoundFont_ + ", " + places;
+        places = userSoundFont_.empty() ? "" : "the settings' " + userSoundFont_ + ", ";
+        places += "FluidSynth's default";
+        for (const std::string& folder : kSystemSoundFontFolders) places += ", " + folder;
       }
       SayOnce(saidNoSoundFont, "chimes are silent: no General MIDI soundfont could be loaded from " + places);
     }

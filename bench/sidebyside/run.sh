@@ -71,7 +71,7 @@ done
 source "$here/../lib.sh"
 bench_workdir sidebyside
 exec 3> "$W/display"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -wr >"$W/xvfb.log" 2>&1 &
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset -wr >"$W/xvfb.log" 2>&1 &
 bench_track $!
 exec 3>&-
 for _ in $(seq 100); do [ -s "$W/display" ] && break; sleep 0.1; done

@@ -29,8 +29,11 @@ need() {
 
 start_xvfb() {
   need Xvfb xdotool xwininfo import
+  # -noreset: a server that resets when its last client leaves refuses the
+  # next program that connects during the reset, which a busy machine
+  # stretches long enough to hit.
   exec 3> "$W/display"
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -wr >"$W/xvfb.log" 2>&1 &
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset -wr >"$W/xvfb.log" 2>&1 &
   PIDS+=($!)
   exec 3>&-
   local i
@@ -66,10 +69,17 @@ clock_window() {
 
 # Waits until the clock window is mapped; its id is in WIN.
 wait_window() {
-  local i
+  local i seen=""
   WIN=""
+  # The same window twice in a row: the start shows the clock once in a
+  # short-lived native window of its own before the one that stays.
   for i in $(seq 100); do
-    WIN=$(clock_window) && return 0
+    if WIN=$(clock_window); then
+      [ "$WIN" = "$seen" ] && return 0
+      seen=$WIN
+    else
+      seen=""
+    fi
     sleep 0.1
   done
   tail -n 20 "$W/program.log" >&2

@@ -30,7 +30,7 @@ unset DBUS_SESSION_BUS_ADDRESS WAYLAND_DISPLAY
 export XDG_RUNTIME_DIR=$W/xdg
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 exec 3> "$W/display"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -wr > "$W/xvfb.log" 2>&1 & XVFB=$!
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset -wr > "$W/xvfb.log" 2>&1 & XVFB=$!
 exec 3>&-
 wait_for test -s "$W/display" || fail "Xvfb did not start"
 export DISPLAY=":$(cat "$W/display")"
