@@ -133,6 +133,7 @@ void TTocsal::SetStyle(const std::string& name) {
     if (index >= styles.size()) return;
     FStyleName = styles[index];
     if (FChimeInfo.Running) RequestChime(FChimeInfo.Request);
+    TickSoon();
   });
 }
 

@@ -116,6 +116,7 @@ void TTocsal::RequestChime(int value) {
     }
     value = Clamp(value, -12, 12);
     FPending = value > 0 ? -value : value;
+    TickSoon();
   });
 }
 

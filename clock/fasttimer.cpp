@@ -29,14 +29,20 @@ void TFastTimer::SetEnabled(bool enabled) {
 }
 
 void TFastTimer::SetInterval(int ms) {
-  interval_ = ms < 0 ? 0 : ms > 1000 ? 1000 : ms;
-  Wake();
+  const int limited = ms < 0 ? 0 : ms > 1000 ? 1000 : ms;
+  const int before = interval_.exchange(limited);
+  // A longer interval is read when the current sleep ends; a shorter one
+  // (or the first after none) must end that sleep now. Inside a tick the
+  // sleep after it is measured when the tick ends, with the new value.
+  if (!inTick_ && (limited < before || before == 0)) Wake();
 }
 
 void TFastTimer::DoTimer() {
+  inTick_ = true;
   Guard([&] {
     if (onTimer_) onTimer_(this);
   });
+  inTick_ = false;
 }
 
 void TFastTimer::Release(TFastTimer*& timer) {
@@ -69,7 +75,7 @@ void TFastTimer::Execute() {
 #else
     // The next interval runs from the end of this tick; the wait for the
     // tick and the sleep after it are one wait of this thread.
-    start = SynchronizeThenSleep([this] { DoTimer(); }, std::uint32_t(interval_.load()));
+    start = SynchronizeThenSleep([this] { DoTimer(); }, [this] { return std::uint32_t(interval_.load()); });
 #endif
   }
 }

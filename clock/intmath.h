@@ -1,5 +1,6 @@
 #pragma once
 // Integer helpers shared by the whole program.
+#include "platform/types.h"
 
 // low when value < low, else high when value > high, else value: the low
 // test comes first, so an empty range gives low.
@@ -11,3 +12,8 @@ constexpr int Clamp(int value, int low, int high) {
 
 constexpr int IntMax(int a, int b) { return b > a ? b : a; }
 constexpr int IntMin(int a, int b) { return b < a ? b : a; }
+
+// The smallest rectangle holding both.
+inline TRect UnionRect(const TRect& a, const TRect& b) {
+  return TRect{IntMin(a.Left, b.Left), IntMin(a.Top, b.Top), IntMax(a.Right, b.Right), IntMax(a.Bottom, b.Bottom)};
+}

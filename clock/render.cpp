@@ -1,5 +1,7 @@
 // Drawing the face and hands into FBuffer.
+#include <array>
 #include <cmath>
+#include <cstring>
 
 #include "clock/intmath.h"
 #include "clock/tocsal.h"
@@ -61,32 +63,121 @@ void TTocsal::Render(int w, int h, bool paint) {
   Guard([&] {
     w = IntMax(w, 1);
     h = IntMax(h, 1);
+    faceKept_ = false;
+    // The window is shown this picture whole: what it showed before is no
+    // measure for the next partial paint.
+    shownKnown_ = false;
     FBuffer->SetSize(w, h);
     FCentreX = FFace->Width() / 2;
     FCentreY = FFace->Height() / 2;
-    TCanvas& canvas = FBuffer->Canvas();
-    canvas.Brush.Color = FWindow->Color();
-    canvas.Brush.Style = bsSolid;
-    canvas.FillRect(TRect{0, 0, w, h});
-    canvas.StretchDraw(TRect{0, 0, w, h}, *FFace);
-
-    THandAngles angles = HandAngles();
-    FHands.Hands[0].Angle = angles.Hour;
-    FHands.Hands[1].Angle = angles.Minute;
-    FHands.Hands[2].Angle = angles.Second;
-
-    handsAreaKnown_ = false;
-    if (FHands.Defined) {
-      for (int i = 0; i < 3; ++i) {
-        const TClockHand& hand = FHands.Hands[i];
-        THandDrawing drawing{hand.Colour, hand.Length, hand.Tail, Clamp(hand.Width * FSize / 100, 0, 10),
-                             hand.Circle, hand.Angle, i < 2};
-        DrawHand(drawing);
-      }
-      DrawCap(FHands.CapColour);
+    {
+      TCanvas& canvas = FBuffer->Canvas();
+      TCanvas::Batch batch(canvas);
+      canvas.Brush.Color = FWindow->Color();
+      canvas.Brush.Style = bsSolid;
+      canvas.FillRect(TRect{0, 0, w, h});
+      canvas.StretchDraw(TRect{0, 0, w, h}, *FFace);
     }
+    keptFace_.Assign(*FBuffer);
+    SetHandAngles();
+    TCanvas::Batch batch(FBuffer->Canvas());
+    DrawLowerHands();
+    keptLower_.Assign(*FBuffer);
+    DrawUpperHands();
+    faceKept_ = true;
   });
   if (paint) Paint();
+}
+
+namespace {
+
+void CopyArea(TBitmap& to, const TBitmap& from, const TRect& area) {
+  const int left = IntMax(area.Left, 0);
+  const int right = IntMin(area.Right, to.Width());
+  if (right <= left) return;
+  for (int y = IntMax(area.Top, 0); y < IntMin(area.Bottom, to.Height()); ++y)
+    std::memcpy(to.ScanLine(y) + 3 * left, from.ScanLine(y) + 3 * left, std::size_t(3 * (right - left)));
+}
+
+bool SameShape(const THandShape& a, const THandShape& b) {
+  if (!(a.Tip == b.Tip) || !(a.TailEnd == b.TailEnd) || a.Passes.size() != b.Passes.size() ||
+      a.HasCircle != b.HasCircle || a.CircleFilled != b.CircleFilled || a.CircleColour != b.CircleColour ||
+      a.CircleBox.Left != b.CircleBox.Left || a.CircleBox.Top != b.CircleBox.Top ||
+      a.CircleBox.Right != b.CircleBox.Right || a.CircleBox.Bottom != b.CircleBox.Bottom)
+    return false;
+  for (std::size_t i = 0; i < a.Passes.size(); ++i)
+    if (a.Passes[i].Colour != b.Passes[i].Colour || !(a.Passes[i].Side1 == b.Passes[i].Side1) ||
+        !(a.Passes[i].Side2 == b.Passes[i].Side2))
+      return false;
+  return true;
+}
+
+}  // namespace
+
+bool TTocsal::RenderHands(int w, int h) {
+  return GuardValue(false, [&] {
+    if (!faceKept_ || !FHands.Defined || w != FBuffer->Width() || h != FBuffer->Height() ||
+        keptFace_.Width() != w || keptFace_.Height() != h || keptLower_.Width() != w || keptLower_.Height() != h)
+      return false;
+    SetHandAngles();
+    std::array<THandShape, 2> lower{HandShape(Drawing(0)), HandShape(Drawing(1))};
+    TCanvas::Batch batch(FBuffer->Canvas());
+    if (SameShape(lower[0], lowerShapes_[0]) && SameShape(lower[1], lowerShapes_[1])) {
+      // Most seconds only the seconds hand moves: the hour and minute hands
+      // come back with the face from the picture kept under the seconds
+      // hand.
+      const TRect before = upperArea_;
+      CopyArea(*FBuffer, keptLower_, upperArea_);
+      DrawUpperHands();
+      changedArea_ = UnionRect(before, upperArea_);
+    } else {
+      const TRect before = lowerArea_;
+      const TRect all = handsArea_;
+      CopyArea(*FBuffer, keptFace_, handsArea_);
+      DrawLowerHands();
+      CopyArea(keptLower_, *FBuffer, UnionRect(before, lowerArea_));
+      DrawUpperHands();
+      changedArea_ = UnionRect(all, handsArea_);
+    }
+    return true;
+  });
+}
+
+THandDrawing TTocsal::Drawing(int index) const {
+  const TClockHand& hand = FHands.Hands[index];
+  return THandDrawing{hand.Colour, hand.Length, hand.Tail, Clamp(hand.Width * FSize / 100, 0, 10),
+                      hand.Circle, hand.Angle, index < 2};
+}
+
+void TTocsal::SetHandAngles() {
+  THandAngles angles = HandAngles();
+  FHands.Hands[0].Angle = angles.Hour;
+  FHands.Hands[1].Angle = angles.Minute;
+  FHands.Hands[2].Angle = angles.Second;
+}
+
+// The hour and minute hands, which move seldom.
+void TTocsal::DrawLowerHands() {
+  handsAreaKnown_ = false;
+  if (!FHands.Defined) return;
+  for (int i = 0; i < 2; ++i) {
+    lowerShapes_[std::size_t(i)] = HandShape(Drawing(i));
+    DrawHand(Drawing(i));
+  }
+  lowerArea_ = handsArea_;
+}
+
+// The seconds hand and the cap over all hands.
+void TTocsal::DrawUpperHands() {
+  if (!FHands.Defined) {
+    handsAreaKnown_ = false;
+    return;
+  }
+  handsAreaKnown_ = false;
+  DrawHand(Drawing(2));
+  DrawCap(FHands.CapColour);
+  upperArea_ = handsArea_;
+  handsArea_ = UnionRect(lowerArea_, upperArea_);
 }
 
 THandAngles TTocsal::HandAngles() const {

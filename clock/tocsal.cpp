@@ -1,5 +1,7 @@
 #include "clock/tocsal.h"
 
+#include <cstring>
+
 #include "clock/fasttimer.h"
 #include "clock/intmath.h"
 #include "itembox/zipbox.h"
@@ -8,6 +10,7 @@
 #include "platform/canvas.h"
 #include "platform/form.h"
 #include "platform/guard.h"
+#include "platform/ticks.h"
 #include "platform/winconst.h"
 #include "sound/playmidi.h"
 #include "support/datafolders.h"
@@ -15,6 +18,16 @@
 #include "tray/sysmenu.h"
 
 TTocsal* Clock = nullptr;
+
+namespace {
+
+// The tick of anything in motion.
+constexpr int FastInterval = 50;
+// The first seconds after the start-up tick fast: the window is shown and
+// placed, and the settings arrive.
+constexpr std::uint32_t StartSpanMs = 2000;
+
+}  // namespace
 
 TTocsal::TTocsal(TForm* window, TBitmap* carrier) {
   FStarting = true;
@@ -42,10 +55,10 @@ TTocsal::TTocsal(TForm* window, TBitmap* carrier) {
   FWindow->SetCaption("");
   FWindow->SetColor(clWhite);
 
-  FFace = new TBitmap(10, 10);
+  FFace = std::make_unique<TBitmap>(10, 10);
 
-  FPlayer = new TPlayMidi;
-  FBuffer = new TBitmap;
+  FPlayer = std::make_unique<TPlayMidi>();
+  FBuffer = std::make_unique<TBitmap>();
 
   FWindow->OnMouseDown = [this](TObject*, TMouseButton b, TShiftState s, int x, int y) { WindowMouseDown(b, s, x, y); };
   FWindow->OnMouseUp = [this](TObject*, TMouseButton b, TShiftState s, int x, int y) { WindowMouseUp(b, s, x, y); };
@@ -54,55 +67,47 @@ TTocsal::TTocsal(TForm* window, TBitmap* carrier) {
 
   FWindow->SetBounds(FWindow->Left(), FWindow->Top(), FFace->Width(), FFace->Height());
 
-  FBox = new TZipBox;
+  FBox = std::make_unique<TZipBox>();
   LoadItemBox(carrier);
 
   SetDefaults();
 
-  FTimer = new TFastTimer;
-  FTimer->SetInterval(50);
+  FTimer = std::make_unique<TFastTimer>();
+  FTimer->SetInterval(FastInterval);
   FTimer->SetOnTimer([this](TObject*) { TimerTick(); });
   FTimer->SetEnabled(true);
 }
 
+// The teardown after HideClock, in its order; Release is the only caller.
 TTocsal::~TTocsal() {
-  TFastTimer::Release(FTimer);
-  if (FWindow) {
-    FWindow->OnMouseDown = nullptr;
-    FWindow->OnMouseUp = nullptr;
-    FWindow->OnMouseMove = nullptr;
-    FWindow->OnPaint = nullptr;
-  }
-  if (FOwnsWindow) delete FWindow;
-  FWindow = nullptr;
-  delete FFace;
-  delete FBuffer;
-  delete FBox;
-  delete FPlayer;
+  Guard([&] {
+    TFastTimer* timer = FTimer.release();
+    TFastTimer::Release(timer);
+  });
+  Guard([&] {
+    if (FWindow) {
+      FWindow->OnMouseDown = nullptr;
+      FWindow->OnMouseUp = nullptr;
+      FWindow->OnMouseMove = nullptr;
+      FWindow->OnPaint = nullptr;
+    }
+    if (FOwnsWindow) delete FWindow;
+    FWindow = nullptr;
+  });
+  Guard([&] {
+    FFace.reset();
+    FBuffer.reset();
+  });
+  Guard([&] {
+    FBox.reset();
+    FPlayer.reset();
+  });
+  Guard([&] { Paths()->RemoveFile(FChimeFile); });
+  if (Clock == this) Clock = nullptr;
 }
 
 void TTocsal::Release() {
   Guard([&] { HideClock(); });
-  Guard([&] { TFastTimer::Release(FTimer); });
-  Guard([&] {
-    if (FWindow) FWindow->OnPaint = nullptr;
-    if (FOwnsWindow) delete FWindow;
-    if (FOwnsWindow) FWindow = nullptr;
-  });
-  Guard([&] {
-    delete FFace;
-    FFace = nullptr;
-    delete FBuffer;
-    FBuffer = nullptr;
-  });
-  Guard([&] {
-    delete FBox;
-    FBox = nullptr;
-    delete FPlayer;
-    FPlayer = nullptr;
-  });
-  Guard([&] { Paths()->RemoveFile(FChimeFile); });
-  if (Clock == this) Clock = nullptr;
   delete this;
 }
 
@@ -119,24 +124,40 @@ void TTocsal::SetDefaults() {
     FRedraw = true;
     SetStyle("");
   });
+  TickSoon();
+}
+
+void TTocsal::EndUpdate() {
+  --FUpdateLock;
+  if (FUpdateLock == 0) TickSoon();
 }
 
 void TTocsal::TimerTick() {
   ++tickDepth_;
   Guard([&] {
     if (FStarting) return;
+    if (!running_) {
+      running_ = true;
+      runningSince_ = GetTickCount();
+    }
     if (FUpdateLock == 0) {
       if (FRedraw) {
         Redraw();
         KeepOnScreen();
         FRedraw = false;
       } else if (SecondsMoved()) {
-        // Only the hands moved: send the window just the area they cover.
-        TRect before = handsArea_;
-        bool known = handsAreaKnown_;
-        Render(FWindow->ClientWidth(), FWindow->ClientHeight(), false);
-        if (known) PaintChanged(before);
-        else Paint();
+        // Only the hands moved: send the window just what changed.
+        const bool known = handsAreaKnown_;
+        const int w = FWindow->ClientWidth();
+        const int h = FWindow->ClientHeight();
+        if (RenderHands(w, h)) {
+          PaintChanged(changedArea_);
+        } else {
+          const TRect before = handsArea_;
+          Render(w, h, false);
+          if (known) PaintChanged(UnionRect(before, handsArea_));
+          else Paint();
+        }
         KeepOnScreen();
         FRedraw = false;
       }
@@ -145,13 +166,78 @@ void TTocsal::TimerTick() {
     ChimeTick();
     PrepareChime();
   });
+  Guard([&] { PaceTicks(); });
   --tickDepth_;
 }
 
-void TTocsal::PaintChanged(const TRect& before) {
-  TRect area{IntMin(before.Left, handsArea_.Left), IntMin(before.Top, handsArea_.Top),
-             IntMax(before.Right, handsArea_.Right), IntMax(before.Bottom, handsArea_.Bottom)};
-  FWindow->InvalidateRect(area);
+bool TTocsal::Moving() const {
+  return FStarting || !running_ || std::uint32_t(GetTickCount() - runningSince_) < StartSpanMs || FRedraw ||
+         FUpdateLock > 0 || FDragging || FPending != 0 || FChimeInfo.Running || IsPlaying();
+}
+
+void TTocsal::PaceTicks() {
+  if (!FTimer) return;
+  if (Moving()) {
+    FTimer->SetInterval(FastInterval);
+    return;
+  }
+  // The timer ticks when more than the interval has passed since this
+  // tick ended, counted in whole milliseconds: 1 to 3 ms past the second,
+  // so the seconds hand moves and a chime starts right on it.
+  FTimer->SetInterval(1000 - LocalTimeNow().Millisecond);
+}
+
+void TTocsal::TickSoon() {
+  Guard([&] {
+    if (FTimer && FTimer->Interval() > FastInterval) FTimer->SetInterval(FastInterval);
+  });
+}
+
+void TTocsal::PaintChanged(const TRect& changed) {
+  const int w = FBuffer->Width();
+  const int h = FBuffer->Height();
+  const int left = IntMax(changed.Left, 0);
+  const int top = IntMax(changed.Top, 0);
+  const int right = IntMin(changed.Right, w);
+  const int bottom = IntMin(changed.Bottom, h);
+  if (right <= left || bottom <= top) return;
+  if (!shownKnown_ || shown_.Width() != w || shown_.Height() != h) {
+    FWindow->InvalidateRect(TRect{left, top, right, bottom});
+    shown_.Assign(*FBuffer);
+    shownKnown_ = true;
+    return;
+  }
+  // Only the pixels that differ from what the window shows go to it, in
+  // bands of rows: a second's move changes a thin line or two, and the
+  // box around all hands is many times that (a picture of some tens of
+  // kilobytes a second that the display server must take in).
+  constexpr int BandRows = 8;
+  for (int bandTop = top; bandTop < bottom; bandTop += BandRows) {
+    const int bandBottom = IntMin(bandTop + BandRows, bottom);
+    int first = right, last = left - 1;
+    for (int y = bandTop; y < bandBottom; ++y) {
+      const std::uint8_t* now = FBuffer->ScanLine(y) + 3 * left;
+      std::uint8_t* shown = shown_.ScanLine(y) + 3 * left;
+      const std::size_t bytes = std::size_t(3 * (right - left));
+      if (std::memcmp(now, shown, bytes) == 0) continue;
+      // Eight bytes at a time, then byte by byte, from either end.
+      std::size_t from = 0;
+      while (from + 8 <= bytes && std::memcmp(now + from, shown + from, 8) == 0) from += 8;
+      while (now[from] == shown[from]) ++from;
+      std::size_t to = bytes;
+      while (to >= 8 && std::memcmp(now + to - 8, shown + to - 8, 8) == 0) to -= 8;
+      --to;
+      while (now[to] == shown[to]) --to;
+      const int x = left + int(from / 3);
+      const int end = left + int(to / 3);
+      now = FBuffer->ScanLine(y);
+      shown = shown_.ScanLine(y);
+      first = IntMin(first, x);
+      last = IntMax(last, end);
+      std::memcpy(shown + 3 * x, now + 3 * x, std::size_t(3 * (end - x + 1)));
+    }
+    if (last >= first) FWindow->InvalidateRect(TRect{first, bandTop, last + 1, bandBottom});
+  }
 }
 
 void TTocsal::Redraw() {
@@ -169,7 +255,7 @@ void TTocsal::Paint() {
 
 TBitmap* TTocsal::Picture() {
   Redraw();
-  return FBuffer;
+  return FBuffer.get();
 }
 
 void TTocsal::ApplySize(int percent) {
@@ -212,6 +298,7 @@ void TTocsal::SetEnhancedHands(bool enhanced) {
   if (enhanced == FEnhancedHands) return;
   FEnhancedHands = enhanced;
   FRedraw = true;
+  TickSoon();
 }
 
 void TTocsal::SetSystemTray(bool on) {
@@ -270,6 +357,7 @@ void TTocsal::WindowMouseDown(TMouseButton, TShiftState, int x, int y) {
   FDragX = x;
   FDragY = y;
   FDragging = true;
+  TickSoon();
 }
 
 void TTocsal::WindowMouseUp(TMouseButton, TShiftState, int, int) { FDragging = false; }

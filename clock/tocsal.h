@@ -10,9 +10,9 @@
 
 #include "clock/chimeinfo.h"
 #include "clock/handinfo.h"
+#include "platform/bitmap.h"
 #include "platform/types.h"
 
-class TBitmap;
 class TForm;
 class TFastTimer;
 class TPlayMidi;
@@ -32,12 +32,12 @@ class TTocsal : public TObject {
   // window may be null: the clock then makes and owns a window of its own.
   // carrier holds the item box. A failure here reaches the caller.
   TTocsal(TForm* window, TBitmap* carrier);
-  ~TTocsal() override;
   TTocsal(const TTocsal&) = delete;
   TTocsal& operator=(const TTocsal&) = delete;
 
-  // Teardown: hides the clock, stops the timer, frees the pictures, box and
-  // player, deletes the chime file, then frees the object.
+  // The one way to end a clock: hides it, stops the timer, frees the
+  // pictures, box and player, deletes the chime file, then frees the
+  // object.
   void Release();
 
   // Window and timer.
@@ -59,7 +59,8 @@ class TTocsal : public TObject {
   void ClampToScreen(int& left, int& top) const;
   void KeepOnScreen();
   void BeginUpdate() { ++FUpdateLock; }
-  void EndUpdate() { --FUpdateLock; }
+  // The end of the outermost lock shows what changed under it at once.
+  void EndUpdate();
   void SetDefaults();
   void HideClock();
   void WindowMouseDown(TMouseButton button, TShiftState shift, int x, int y);
@@ -108,49 +109,91 @@ class TTocsal : public TObject {
   int FindPart(const std::string& itemName) const;
   void FindParts(const std::string& setName, int& intro, int& chimes, int& dong) const;
 
+  // Read and written by the settings file, the settings dialog and the
+  // main form.
   bool FStarting = true;
-  std::string FLoadedPart;
-  int FPending = 0;
-  TPlayChimeInfo FChimeInfo;
   std::string FStyleName = "Normal";
-  std::array<int, 4> FSecondProbe{0, 0, 0, 0};
-  bool FRedraw = false;
-  int FUpdateLock = 0;
   std::string FDialName;
-  std::string FChimeFile;
-  TZipBox* FBox = nullptr;
   bool FStartMinimised = false;
   int FSize = 100;
   std::string FChimeName = "Westminster";
-  TPlayMidi* FPlayer = nullptr;
+  bool FAllowDrag = true;
+  bool FQuarter = false;
+  bool FMute = false;
+  bool FEnhancedHands = false;
+  // Owned (and freed) only when FOwnsWindow.
+  TForm* FWindow = nullptr;
+  TChimeStatusEvent FOnChimeStatus;
+
+  // The clock's own state, open to the tests and benchmarks that drive it.
+  std::string FLoadedPart;
+  int FPending = 0;
+  TPlayChimeInfo FChimeInfo;
+  std::array<int, 4> FSecondProbe{0, 0, 0, 0};
+  bool FRedraw = false;
+  std::string FChimeFile;
+  bool FDragging = false;
+  int FLastMinute = -1;
+  TClockHandInfo FHands;
+  // Owned.
+  std::unique_ptr<TZipBox> FBox;
+  std::unique_ptr<TPlayMidi> FPlayer;
+  std::unique_ptr<TFastTimer> FTimer;
+  std::unique_ptr<TBitmap> FBuffer;
+  std::unique_ptr<TBitmap> FFace;
+
+ private:
+  ~TTocsal() override;
+
+  int FUpdateLock = 0;
   int FDragX = 0;
   int FDragY = 0;
   bool FKeepOnScreen = true;
   bool FOwnsWindow = false;
-  bool FAllowDrag = true;
-  bool FDragging = false;
-  bool FQuarter = false;
-  bool FMute = false;
-  bool FEnhancedHands = false;
-  int FLastMinute = -1;
   int FCentreX = 0;
   int FCentreY = 0;
-  TFastTimer* FTimer = nullptr;
-  TForm* FWindow = nullptr;
-  TBitmap* FBuffer = nullptr;
-  TBitmap* FFace = nullptr;
-  TClockHandInfo FHands;
-  TChimeStatusEvent FOnChimeStatus;
 
- private:
+  // Ticks every 50 ms while anything moves, else on the next second.
+  void PaceTicks();
+  // Something changed outside a tick that must show or sound at once.
+  void TickSoon();
+  bool Moving() const;
+  // The seconds moved and nothing else: the old hands' box comes back from
+  // the kept face and the hands are drawn again over it. False when there
+  // is no kept face of that size (Render must draw whole).
+  bool RenderHands(int w, int h);
+  void SetHandAngles();
+  THandDrawing Drawing(int index) const;
+  void DrawLowerHands();
+  void DrawUpperHands();
+
   // Where the last rendered hands lay, so a redraw repaints only what moved.
   TRect handsArea_;
   bool handsAreaKnown_ = false;
+  // FBuffer as the last whole Render left it before the hands, and with
+  // the hour and minute hands as they were last drawn; their shapes and
+  // the boxes around them and around the seconds hand with the cap.
+  TBitmap keptFace_;
+  TBitmap keptLower_;
+  bool faceKept_ = false;
+  std::array<THandShape, 2> lowerShapes_;
+  TRect lowerArea_;
+  TRect upperArea_;
+  // What the last RenderHands can have changed.
+  TRect changedArea_;
+  // What the window was last asked to show, where it is known.
+  TBitmap shown_;
+  bool shownKnown_ = false;
   int tickDepth_ = 0;
+  // When the first tick after the start-up ran.
+  std::uint32_t runningSince_ = 0;
+  bool running_ = false;
   // When PrepareChime last tried, and whether that failed.
   std::uint32_t preparedAt_ = 0;
   bool prepareFailed_ = false;
-  void PaintChanged(const TRect& before);
+  // Asks the window to repaint the pixels within changed that differ from
+  // what it was last asked to show.
+  void PaintChanged(const TRect& changed);
 };
 
 // The one clock of the program, made by the main form.

@@ -203,8 +203,13 @@ void TApplication::ShowAppWindow(bool show) {
 }
 
 void TApplication::ApplyTaskbarEntry() {
-  if (MainForm) MainForm->SetSkipTaskbar(TrayTakesTheTaskbarEntry());
-  if (iconic_) MinimiseMainForm();
+  if (!MainForm) return;
+  MainForm->SetSkipTaskbar(TrayTakesTheTaskbarEntry());
+  // A minimised clock moves between the tray and the taskbar; one that was
+  // never shown (the start) stays as it is.
+  const bool hiddenByMinimize =
+      std::find(hiddenByMinimize_.begin(), hiddenByMinimize_.end(), MainForm) != hiddenByMinimize_.end();
+  if (iconic_ && (hiddenByMinimize || (MainForm->Visible() && MainForm->Minimized()))) MinimiseMainForm();
 }
 
 void TApplication::AddForm(TForm* form) {

@@ -118,14 +118,6 @@ void TBitmap::LoadFromStream(TStream& stream) {
   stream.ReadBuffer(raw.data(), std::int64_t(raw.size()));
 
   int stride = StrideFor(width);
-  if (width == width_ && height == height_ && stride == stride_) {
-    // The same size keeps every pixel: only the padding is cleared, as a
-    // new buffer would have it, without building one (Render does this
-    // once a second).
-    for (int y = 0; y < height; ++y) std::fill_n(pixels_.data() + std::size_t(y) * stride + width * 3, stride - width * 3, 0);
-    sourceBits_ = 24;
-    return;
-  }
   std::vector<std::uint8_t> pixels(std::size_t(stride) * std::size_t(height));
   for (std::int64_t fileRow = 0; fileRow < height; ++fileRow) {
     std::int64_t row = topDown ? fileRow : height - 1 - fileRow;

@@ -61,7 +61,17 @@ TCanvas::~TCanvas() = default;
 
 std::unique_ptr<TCanvas::PaintScope> TCanvas::Begin() {
   if (!target_ || target_->Empty()) return nullptr;
+  if (batchDepth_ > 0) {
+    if (!held_) held_ = std::make_unique<BitmapPainter>(target_);
+    return std::make_unique<BorrowedPainter>(held_->Painter());
+  }
   return std::make_unique<BitmapPainter>(target_);
+}
+
+TCanvas::Batch::Batch(TCanvas& canvas) : canvas_(canvas) { ++canvas_.batchDepth_; }
+
+TCanvas::Batch::~Batch() {
+  if (--canvas_.batchDepth_ == 0) canvas_.held_.reset();
 }
 
 void TCanvas::FillRect(const TRect& rect) {

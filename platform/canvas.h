@@ -53,6 +53,20 @@ class TCanvas {
   explicit TCanvas(TBitmap* target);
   virtual ~TCanvas();
 
+  // While one lives, every drawing call on the canvas shares one painter
+  // instead of making its own. The target must not change its size
+  // meanwhile. Nests.
+  class Batch {
+   public:
+    explicit Batch(TCanvas& canvas);
+    ~Batch();
+    Batch(const Batch&) = delete;
+    Batch& operator=(const Batch&) = delete;
+
+   private:
+    TCanvas& canvas_;
+  };
+
   TPen Pen;
   TBrush Brush;
   TFont Font;
@@ -78,4 +92,6 @@ class TCanvas {
  private:
   TBitmap* target_ = nullptr;
   TPoint penPos_;
+  std::unique_ptr<PaintScope> held_;
+  int batchDepth_ = 0;
 };

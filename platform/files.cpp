@@ -115,6 +115,7 @@ bool GetFileInfo(const std::string& path, TFileInfo& info) {
   if (path.empty() || ::stat(NativePath(path).c_str(), &st) != 0) return false;
   info.Directory = S_ISDIR(st.st_mode);
   info.ReadOnly = (st.st_mode & S_IWUSR) == 0;
+  info.Executable = (st.st_mode & S_IXUSR) != 0;
   info.Size = std::int64_t(st.st_size);
   info.LastWrite = st.st_mtime;
   return true;
@@ -125,6 +126,7 @@ bool GetEntryInfo(const std::string& path, TFileInfo& info) {
   if (path.empty() || ::lstat(NativePath(path).c_str(), &st) != 0) return false;
   info.Directory = S_ISDIR(st.st_mode);
   info.ReadOnly = !S_ISLNK(st.st_mode) && (st.st_mode & S_IWUSR) == 0;
+  info.Executable = S_ISREG(st.st_mode) && (st.st_mode & S_IXUSR) != 0;
   info.Size = std::int64_t(st.st_size);
   info.LastWrite = st.st_mtime;
   return true;
@@ -148,6 +150,12 @@ bool SetFileReadOnly(const std::string& path, bool readOnly) {
   }
   ::close(fd);
   return ok;
+}
+
+bool SetFileLastWrite(const std::string& path, std::time_t when) {
+  if (path.empty()) return false;
+  const timespec times[2] = {{0, UTIME_OMIT}, {when, 0}};
+  return ::utimensat(AT_FDCWD, NativePath(path).c_str(), times, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
 bool DeleteFileAt(const std::string& path) {

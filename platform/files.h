@@ -24,6 +24,7 @@ std::string NativePath(const std::string& path, bool matchExisting = true);
 struct TFileInfo {
   bool Directory = false;
   bool ReadOnly = false;  // the owner's write bit is clear
+  bool Executable = false;  // the owner's run bit is set
   std::int64_t Size = 0;
   std::time_t LastWrite = 0;  // seconds since 1970, universal time
 };
@@ -38,6 +39,9 @@ bool RegularFileAt(const std::string& path);
 // Sets or clears the owner's write bit of a regular file; false for a
 // symbolic link, whose target is left alone.
 bool SetFileReadOnly(const std::string& path, bool readOnly);
+// Sets the modification time of the file at path itself (never a link's
+// target).
+bool SetFileLastWrite(const std::string& path, std::time_t when);
 bool DeleteFileAt(const std::string& path);
 // True when another open of the file holds one of our advisory locks (the
 // state in which a delete would fail on a system with mandatory sharing).

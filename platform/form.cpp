@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QWidget>
+#include <QTimer>
 #include <QWindow>
 #include <algorithm>
 #include <map>
@@ -103,12 +104,15 @@ class FormWidget : public QWidget {
     QPainter painter(this);
     auto* canvas = static_cast<WindowCanvas*>(&owner_->Canvas());
     canvas->active = &painter;
-    const QRect area = e->rect();
-    canvas->activeArea = TRect{area.left(), area.top(), area.left() + area.width(), area.top() + area.height()};
-    try {
-      if (owner_->OnPaint) owner_->OnPaint(owner_);
-      else painter.fillRect(rect(), ToQColor(owner_->colour_));
-    } catch (...) {
+    // Rectangle by rectangle: a repaint of a few thin bands must not copy
+    // the whole box around them.
+    for (const QRect& area : e->region()) {
+      canvas->activeArea = TRect{area.left(), area.top(), area.left() + area.width(), area.top() + area.height()};
+      try {
+        if (owner_->OnPaint) owner_->OnPaint(owner_);
+        else painter.fillRect(area, ToQColor(owner_->colour_));
+      } catch (...) {
+      }
     }
     canvas->active = nullptr;
   }
@@ -252,6 +256,10 @@ void TForm::Show() {
   const Qt::WindowStates wanted = widget_->windowState();
   ownChange_ = true;
   if (fresh) widget_->DropNativeWindow();
+  if (holding_) {
+    holding_ = false;
+    widget_->setGeometry(held_.Left, held_.Top, held_.Width(), held_.Height());
+  }
   widget_->show();
   // The new native window takes neither the title nor the state along.
   if (QWindow* window = widget_->windowHandle(); window && window->title() != widget_->windowTitle())
@@ -263,13 +271,29 @@ void TForm::Show() {
 
 void TForm::Hide() {
   iconify_ = TIconify::None;
+  // The bounds of a hidden window are the program's: the window manager's
+  // late answers about the old window (a position it chose while the
+  // window was shown off-screen) must not move it.
+  if (widget_->isVisible() && !holding_) {
+    const QRect g = widget_->geometry();
+    held_ = TRect{g.x(), g.y(), g.x() + g.width(), g.y() + g.height()};
+    holding_ = true;
+  }
   widget_->hide();
 }
 bool TForm::Visible() const { return widget_->isVisible(); }
 
 void TForm::ShowMinimized() {
   if (widget_->isVisible()) {
-    iconify_ = TIconify::Asked;
+    // Just mapped for this, the window is reported normal once before the
+    // window manager iconifies it; that report is no restore by the user.
+    // It comes at once, so the wait for it ends after a second at most.
+    if (iconify_ == TIconify::WhenMapped) {
+      iconify_ = TIconify::Asked;
+      QTimer::singleShot(1000, widget_, [this] {
+        if (iconify_ == TIconify::Asked) iconify_ = TIconify::None;
+      });
+    }
     ownChange_ = true;
     widget_->setWindowState((widget_->windowState() & ~Qt::WindowActive) | Qt::WindowMinimized);
     ownChange_ = false;
@@ -327,15 +351,16 @@ void TForm::Close() {
   else if (action == caMinimize) Application()->Minimize();
 }
 
-int TForm::Left() const { return widget_->x(); }
-int TForm::Top() const { return widget_->y(); }
-int TForm::Width() const { return widget_->width(); }
-int TForm::Height() const { return widget_->height(); }
+int TForm::Left() const { return holding_ ? held_.Left : widget_->x(); }
+int TForm::Top() const { return holding_ ? held_.Top : widget_->y(); }
+int TForm::Width() const { return holding_ ? held_.Width() : widget_->width(); }
+int TForm::Height() const { return holding_ ? held_.Height() : widget_->height(); }
 
 void TForm::SetBounds(int left, int top, int width, int height) {
   width = std::max(0, width);
   height = std::max(0, height);
   if (borderStyle_ == bsSingle) widget_->setFixedSize(width, height);
+  if (holding_) held_ = TRect{left, top, left + width, top + height};
   widget_->setGeometry(left, top, width, height);
 }
 
@@ -347,7 +372,7 @@ void TForm::ApplyFlags() {
   if (borderStyle_ == bsSingle && !borderless_)
     flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
   bool visible = widget_->isVisible();
-  QRect geometry = widget_->geometry();
+  QRect geometry = holding_ ? QRect(held_.Left, held_.Top, held_.Width(), held_.Height()) : widget_->geometry();
   widget_->setWindowFlags(flags);
   widget_->setGeometry(geometry);
   if (visible) widget_->show();

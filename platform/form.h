@@ -141,6 +141,9 @@ class TForm : public TObject {
   std::unique_ptr<KeyPreviewFilter> keyFilter_;
   bool skipTaskbar_ = false;
   bool mappedOnce_ = false;
+  // While hidden after having been shown: the bounds the program knows.
+  bool holding_ = false;
+  TRect held_;
   // Set around state changes the form makes itself: they are not the
   // window manager's.
   bool ownChange_ = false;

@@ -24,9 +24,15 @@ constexpr int kPeriods = 8;
 
 // FluidSynth's own errors and warnings go to standard error with our name;
 // its information and debugging texts are dropped.
+// While the audio drivers are tried in turn, their complaints wait here:
+// one that fails before the next opens is no trouble of the user's.
+std::vector<std::string>* heldFluidLog = nullptr;
+
 void PassFluidLog(int level, const char* message, void*) {
   if (level > FLUID_WARN || !message) return;
-  std::fprintf(stderr, "tocsal: FluidSynth %s: %s\n", level == FLUID_WARN ? "warning" : "error", message);
+  std::string line = std::string("tocsal: FluidSynth ") + (level == FLUID_WARN ? "warning" : "error") + ": " + message + "\n";
+  if (heldFluidLog) heldFluidLog->push_back(std::move(line));
+  else std::fputs(line.c_str(), stderr);
 }
 
 // One line on standard error, once a run for each kind of trouble: chimes
@@ -161,12 +167,17 @@ bool TSynthesizer::OpenStream() {
   if (streamOpen_) return true;
   if (!memory_) {
     const std::vector<std::string>& drivers = audioDrivers_.empty() ? kAudioDrivers : audioDrivers_;
+    std::vector<std::string> complaints;
+    heldFluidLog = &complaints;
     for (const std::string& name : drivers) {
       Fluid().fluid_settings_setstr(settings_, "audio.driver", name.c_str());
       driver_ = Fluid().new_fluid_audio_driver(settings_, synth_);
       if (driver_) break;
     }
+    heldFluidLog = nullptr;
     if (!driver_) {
+      if (!saidNoAudio)
+        for (const std::string& line : complaints) std::fputs(line.c_str(), stderr);
       std::string tried;
       for (const std::string& name : drivers) tried += (tried.empty() ? "" : ", ") + name;
       SayOnce(saidNoAudio, "chimes are silent: no audio output could be opened (tried " + tried + ")");

@@ -3,6 +3,8 @@
 // Created idle; Start runs Execute on the new thread. WaitFor, called on the
 // main thread, keeps serving hand-overs while it waits, so a hand-over that
 // is pending when the stop is asked for completes instead of deadlocking.
+// The constructor throws std::system_error when the system has no wake-up
+// descriptors left.
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -12,7 +14,7 @@
 
 class TThread {
  public:
-  TThread() = default;
+  TThread();
   virtual ~TThread();
   TThread(const TThread&) = delete;
   TThread& operator=(const TThread&) = delete;
@@ -23,7 +25,8 @@ class TThread {
   bool Terminated() const { return terminated_.load(); }
   // Main thread: waits for the end of Execute, serving hand-overs.
   void WaitFor();
-  // Ends a current SleepFor early (the sleeper re-reads its state).
+  // Ends a current SleepFor early (the sleeper re-reads its state); a Wake
+  // while nobody sleeps ends the next sleep at once.
   void Wake();
   bool Finished() const { return finished_.load(); }
 
@@ -33,23 +36,32 @@ class TThread {
   void Synchronize(const std::function<void()>& call);
   // Sleeps up to ms milliseconds; returns early on Wake or Terminate.
   void SleepFor(std::uint32_t ms);
-  // Synchronize, then SleepFor until more than ms milliseconds of the tick
-  // count have passed since call ended on the main thread; Wake and
+  // Synchronize, then sleep until more than ms() milliseconds of the tick
+  // count have passed since call ended on the main thread. ms is asked on
+  // the main thread right after call, so call may change it. Wake and
   // Terminate end only the sleep, never the wait for call. Gives the tick
-  // count at which call ended. One wake-up of this thread serves both
-  // waits, since the main thread wakes it only when it is already due.
-  std::uint32_t SynchronizeThenSleep(const std::function<void()>& call, std::uint32_t ms);
+  // count at which call ended. The main thread sets the sleep's deadline
+  // without waking this thread, so both waits together cost this thread
+  // one wake-up however long call takes.
+  std::uint32_t SynchronizeThenSleep(const std::function<void()>& call, const std::function<std::uint32_t()>& ms);
 
  private:
   std::thread thread_;
   std::atomic<bool> terminated_{false};
   std::atomic<bool> finished_{false};
-  std::mutex sleepLock_;
-  std::condition_variable sleepChanged_;
-  bool woken_ = false;
-  // The hand-over of SynchronizeThenSleep, guarded by sleepLock_.
+  // Wake and Terminate count up wakeFd_; the main thread arms timerFd_
+  // when a call of SynchronizeThenSleep ends.
+  int wakeFd_ = -1;
+  int timerFd_ = -1;
+  // The hand-over of SynchronizeThenSleep, guarded by callLock_.
+  std::mutex callLock_;
+  std::condition_variable callChanged_;
   bool callEnded_ = false;
   bool wantsEndNotice_ = false;
   std::uint32_t callEndedTick_ = 0;
+  std::uint32_t sleepMs_ = 0;
+  const std::function<std::uint32_t()>* nextSleep_ = nullptr;
   static void CallEnded(void* thread);
+  void ArmTimer(long long nanoseconds);
+  bool TakeWake();
 };

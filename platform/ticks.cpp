@@ -15,11 +15,14 @@ std::function<TLocalTime()> timeSource;
 
 }  // namespace
 
+// The substitutes are called outside the lock, so one may read the other.
 std::uint32_t GetTickCount() {
+  std::function<std::uint32_t()> source;
   {
     std::lock_guard<std::mutex> hold(sourceLock);
-    if (tickSource) return tickSource();
+    source = tickSource;
   }
+  if (source) return source();
   auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
                 std::chrono::steady_clock::now().time_since_epoch())
                 .count();
@@ -29,10 +32,12 @@ std::uint32_t GetTickCount() {
 void Sleep(std::uint32_t ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
 TLocalTime LocalTimeNow() {
+  std::function<TLocalTime()> source;
   {
     std::lock_guard<std::mutex> hold(sourceLock);
-    if (timeSource) return timeSource();
+    source = timeSource;
   }
+  if (source) return source();
   timespec now{};
   clock_gettime(CLOCK_REALTIME, &now);
   tm local{};

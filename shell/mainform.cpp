@@ -2,6 +2,9 @@
 
 #include <unistd.h>
 
+#include <cstring>
+#include <vector>
+
 #include "clock/tocsal.h"
 #include "dialogs/compactsplash.h"
 #include "dialogs/tocsaldialog.h"
@@ -9,6 +12,7 @@
 #include "platform/canvas.h"
 #include "platform/files.h"
 #include "platform/guard.h"
+#include "platform/streams.h"
 #include "resources/carrier.h"
 #include "resources/texts/texts.h"
 #include "shell/modules.h"
@@ -25,6 +29,41 @@ namespace {
 
 const char* const ProductName = "Tocsal";
 const char* const VersionText = TOCSAL_VERSION_TEXT;
+
+// Whether the two files hold the same bytes.
+bool SameBytes(const std::string& first, const std::string& second) {
+  TFileStream a(first, fmOpenRead);
+  TFileStream b(second, fmOpenRead);
+  if (a.Size() != b.Size()) return false;
+  std::vector<char> left(1 << 18), right(1 << 18);
+  for (;;) {
+    const std::int64_t got = a.Read(left.data(), std::int64_t(left.size()));
+    if (got <= 0) return got == 0 && b.Read(right.data(), 1) == 0;
+    if (b.Read(right.data(), got) != got || std::memcmp(left.data(), right.data(), std::size_t(got)) != 0) return false;
+  }
+}
+
+// The copy of the program in the data root, made afresh only when the one
+// there is not the program: some megabytes written at every start cost more
+// than the start itself. A copy counts as the program with its run bit, its
+// size and its modification time, which it takes from the program; one of
+// another time counts when its bytes are the program's, and takes the time.
+// A link in the copy's place is no copy.
+void RefreshProgramCopy(const std::string& program, const std::string& copy) {
+  Guard([&] {
+    TFileInfo source, target;
+    if (!GetFileInfo(program, source)) return;
+    // The copy's own entry: a link there is no copy, and is replaced.
+    if (GetEntryInfo(copy, target) && !target.Directory && target.Executable && target.Size == source.Size) {
+      if (target.LastWrite == source.LastWrite) return;
+      if (SameBytes(program, copy)) {
+        SetFileLastWrite(copy, source.LastWrite);
+        return;
+      }
+    }
+    if (Paths()->CopyFileOver(program, copy)) SetFileLastWrite(copy, source.LastWrite);
+  });
+}
 
 // A Desktop Entry string value: the escapes every string value needs.
 std::string EntryString(const std::string& text) {
@@ -116,7 +155,7 @@ void TForm1::FormCreate(TObject*) {
           dialog->SetOnActivate([this](TObject* sender) { TocsalDialog_OnShow(sender); });
         }
         FAbout->FOnShow = [this](TObject* sender) { TocsalDialog_OnShow(sender); };
-        Paths()->CopyFileOver(ProgramFilePath(), DataPath("Accessories\\") + ProductName);
+        RefreshProgramCopy(ProgramFilePath(), DataPath("Accessories\\") + ProductName);
         Clock->FStarting = false;
         _StartupLink(ProgramFilePath(), ProductName, false);
       }))

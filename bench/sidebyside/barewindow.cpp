@@ -2,14 +2,18 @@
 // of the clock's size does when it repaints once a second. Qt is used
 // directly here on purpose: this is not Tocsal, it is what Tocsal is
 // compared with.
-//   bench_barewindow [--tick MS [--thread]]
+//   bench_barewindow [--tick MS [--thread]] [--floor]
+// --floor is the cheapest Qt program of the clock's size and shape:
+// frameless, cut to an ellipse, repainted once a second on the second.
 // --tick wakes every MS milliseconds and repaints when the second has
 // changed: the floor of a program that must look at the time that often.
 // --thread has a thread sleep to each deadline and hand the tick to the
 // main thread instead of a timer of the main loop: the floor of a tick
 // that comes from a thread of its own.
 #include <QApplication>
+#include <QDateTime>
 #include <QPainter>
+#include <QRegion>
 #include <QTime>
 #include <QTimer>
 #include <QWidget>
@@ -43,9 +47,17 @@ int main(int argc, char** argv) {
   window.show();
   int tick = 0;
   bool thread = false;
+  bool floor = false;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--tick") == 0 && i + 1 < argc) tick = std::atoi(argv[i + 1]);
     if (std::strcmp(argv[i], "--thread") == 0) thread = true;
+    if (std::strcmp(argv[i], "--floor") == 0) floor = true;
+  }
+  if (floor) {
+    window.hide();
+    window.setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+    window.setMask(QRegion(1, 1, 232, 232, QRegion::Ellipse));
+    window.show();
   }
   QTimer timer;
   int shown = -1;
@@ -56,6 +68,8 @@ int main(int argc, char** argv) {
       window.update();
     }
   };
+  // A single shot aimed at 2 ms past each coming second.
+  auto aim = [&] { timer.start(1002 - int(QDateTime::currentMSecsSinceEpoch() % 1000)); };
   std::atomic<bool> stop{false};
   std::thread ticker;
   if (tick > 0 && thread) {
@@ -71,6 +85,14 @@ int main(int argc, char** argv) {
     timer.setTimerType(Qt::PreciseTimer);
     QObject::connect(&timer, &QTimer::timeout, &window, onTick);
     timer.start(tick);
+  } else if (floor) {
+    timer.setSingleShot(true);
+    timer.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&timer, &QTimer::timeout, &window, [&] {
+      window.update();
+      aim();
+    });
+    aim();
   } else {
     QObject::connect(&timer, &QTimer::timeout, &window, qOverload<>(&QWidget::update));
     timer.start(1000);

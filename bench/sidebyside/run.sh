@@ -4,13 +4,15 @@
 # order so that drift of the machine spreads over all of them. Prints a
 # Markdown table of the medians and Tocsal's ratio to each peer.
 #
-#   run.sh [--seconds N] [--rounds N] [--quick] [--only "name name..."]
+#   run.sh [--seconds N] [--rounds N] [--quick] [--all | --only "name name..."]
 #          [--extra "name|window-pattern|command"]...
 #
-# --quick is one round of 10 s. Names: tocsal tocsal-polling barewindow
-# barewindow-50ms (the bare window woken every 50 ms by a timer)
-# barewindow-thread (the same tick from a thread, as the clock's comes)
-# xclock oclock buici-clock. Programs come from $TOCSAL_BUILD_DIR (default
+# --quick is one round of 10 s. Names: tocsal floor (the cheapest Qt
+# program of the clock's size and shape: frameless, elliptical, repainted
+# once a second on the second) xclock (-update 1) oclock buici-clock; with
+# --all also tocsal-polling barewindow (a plain Qt window repainted every
+# 1000 ms) barewindow-50ms (woken every 50 ms by a timer) barewindow-thread
+# (the same tick from a thread). Programs come from $TOCSAL_BUILD_DIR (default
 # build/); the peers from the Debian packages x11-apps and buici-clock.
 # --extra adds a program (for instance an older build of Tocsal).
 # No measurement spans a quarter hour: Tocsal chimes then, and a chime is
@@ -19,15 +21,16 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
 build=${TOCSAL_BUILD_DIR:-$root/build}
-seconds=60 rounds=3 only="" extras=()
+seconds=60 rounds=3 only="tocsal floor xclock oclock buici-clock" extras=()
 while [ $# -gt 0 ]; do
   case $1 in
     --seconds) seconds=$2; shift 2 ;;
     --rounds) rounds=$2; shift 2 ;;
     --quick) seconds=10; rounds=1; shift ;;
     --only) only=$2; shift 2 ;;
+    --all) only=""; shift ;;
     --extra) extras+=("$2"); shift 2 ;;
-    *) echo "usage: $0 [--seconds N] [--rounds N] [--quick] [--only NAMES] [--extra 'name|pattern|command']" >&2; exit 2 ;;
+    *) echo "usage: $0 [--seconds N] [--rounds N] [--quick] [--all | --only NAMES] [--extra 'name|pattern|command']" >&2; exit 2 ;;
   esac
 done
 
@@ -47,6 +50,7 @@ fi
 programs=(
   "tocsal|tocsal|$build/tocsal"
   "tocsal-polling|tocsal|$build/tocsal-polling"
+  "floor|barewindow|$build/bench/sidebyside/bench_barewindow --floor"
   "barewindow|barewindow|$build/bench/sidebyside/bench_barewindow"
   "barewindow-50ms|barewindow|$build/bench/sidebyside/bench_barewindow --tick 50"
   "barewindow-thread|barewindow|$build/bench/sidebyside/bench_barewindow --tick 50 --thread"
@@ -132,4 +136,13 @@ awk -v seconds="$seconds" -v rounds="$rounds" '
         rc = "- | - | - | -"
       printf "| %s | %.1f | %.1f | %.1f | %s | %s |\n", p, c[p], w[p], r[p], m[p], rc
     }
-  }' "$W/results"
+    if ("tocsal" in c) {
+      printf "\n"
+      if ("buici-clock" in c) aim("CPU at most 0.8 x buici-clock", c["tocsal"], 0.8 * c["buici-clock"])
+      if ("floor" in c) aim("CPU at most 1.25 x the floor", c["tocsal"], 1.25 * c["floor"])
+      aim("wake-ups at most 3 a second", w["tocsal"], 3)
+      if ("floor" in c) aim("resident memory at most the floor + 4 MB", r["tocsal"], r["floor"] + 4)
+      if ("floor" in c && m["floor"] != "NA" && m["tocsal"] != "NA") aim("start to mapped window at most 1.3 x the floor", m["tocsal"], 1.3 * m["floor"])
+    }
+  }
+  function aim(what, value, limit) { printf "- %s: %.1f against %.1f, %s\n", what, value, limit, value <= limit ? "met" : "NOT met" }' "$W/results"

@@ -1,7 +1,10 @@
 // Hand geometry, shading and the cap.
 #include <cmath>
+#include <cstring>
 
+#include "clock/fasttimer.h"
 #include "clockfixture.h"
+#include "resources/carrier.h"
 
 namespace {
 
@@ -139,4 +142,57 @@ TEST_F(ClockTest, HandAnglesUseTheClocksPi) {
   EXPECT_DOUBLE_EQ(a.Second, 45.0 / 60 * 2 * 3.142);
   SetTime(0, 0, 0);
   EXPECT_DOUBLE_EQ(clock->HandAngles().Hour, 2 * 3.142) << "midnight is 12";
+}
+
+// A clock that only ticks redraws the seconds' moves from its kept face; a
+// second clock renders whole at each of those moments. Over simulated
+// minutes, every dial, both shadings and three sizes, the pictures must be
+// the same bytes.
+TEST(KeptFace, PartialRedrawsEqualWholeRendersByteForByte) {
+  UsePrivateHome();
+  TBitmap carrier;
+  ASSERT_TRUE(LoadCarrierBitmap(carrier));
+  int hour = 10, minute = 58, second = 50;
+  SetLocalTimeSource([&] { return TLocalTime{2026, 12, 18, hour, minute, second, 2}; });
+  TTocsal* ticking = new TTocsal(nullptr, &carrier);
+  TTocsal* whole = new TTocsal(nullptr, &carrier);
+  ticking->FTimer->SetEnabled(false);
+  whole->FTimer->SetEnabled(false);
+  ticking->FMute = whole->FMute = true;
+  ticking->FStarting = false;
+  struct Row {
+    const char* dial;
+    bool enhanced;
+    int size;
+  } rows[] = {{"Antique", false, 100}, {"Gem", true, 100}, {"Roman", false, 57}, {"Traditional", true, 20},
+              {"Gem", false, 33}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::string(row.dial) + " at " + std::to_string(row.size) + (row.enhanced ? ", bright spine" : ""));
+    for (TTocsal* clock : {ticking, whole}) {
+      clock->SetDial(row.dial);
+      clock->SetEnhancedHands(row.enhanced);
+      clock->SetSize(row.size);
+    }
+    ticking->TimerTick();  // the whole redraw a change asks for
+    ASSERT_FALSE(ticking->FRedraw);
+    // 200 steps from 10:58:50, a second each and now and then a jump of
+    // minutes (the system's time set): across the hour, every hand moves.
+    for (int step = 0; step < 200; ++step) {
+      const int by = step % 37 == 36 ? 7 * 60 + 13 : 1;
+      const int total = (hour * 60 + minute) * 60 + second + by;
+      hour = total / 3600 % 24, minute = total / 60 % 60, second = total % 60;
+      ticking->TimerTick();
+      whole->Render(ticking->FBuffer->Width(), ticking->FBuffer->Height(), false);
+      const TBitmap& a = *ticking->FBuffer;
+      const TBitmap& b = *whole->FBuffer;
+      ASSERT_EQ(a.Width(), b.Width());
+      ASSERT_EQ(a.Height(), b.Height());
+      int differing = 0;
+      for (int y = 0; y < a.Height(); ++y) differing += std::memcmp(a.ScanLine(y), b.ScanLine(y), std::size_t(a.RowBytes())) != 0;
+      ASSERT_EQ(differing, 0) << "rows differ at " << hour << ":" << minute << ":" << second;
+    }
+  }
+  ticking->Release();
+  whole->Release();
+  SetLocalTimeSource({});
 }

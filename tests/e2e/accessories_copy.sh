@@ -26,6 +26,22 @@ current_copy "start over a stale copy"
 kill -TERM "$APP"
 expect_exit 0
 
+# An identical copy is left alone; one of the same size and other bytes is
+# replaced, whatever its time says.
+copy_before=$(stat -c '%i %Y' "$COPY")
+start_program
+wait_window
+kill -TERM "$APP"
+expect_exit 0
+[ "$(stat -c '%i %Y' "$COPY")" = "$copy_before" ] || fail "an identical copy was written again"
+printf 'X' | dd of="$COPY" bs=1 seek=100 conv=notrunc status=none
+touch -d '2001-01-01' "$COPY"
+start_program
+wait_window
+kill -TERM "$APP"
+expect_exit 0
+current_copy "start over a copy of the same size with other bytes"
+
 copy_before=$(stat -c '%i %y %s' "$COPY")
 start_program "$COPY"
 wait_window

@@ -204,3 +204,15 @@ in_taskbar() {
   xprop -root _NET_CLIENT_LIST | grep -qw "$hex" || return 1
   ! xprop -id "$w" _NET_WM_STATE _NET_WM_WINDOW_TYPE | grep -Eq 'SKIP_TASKBAR|_NET_WM_WINDOW_TYPE_UTILITY'
 }
+
+# Whether a popup menu of the program is open: a shown window of it, at
+# least 50 pixels wide, that the window manager does not manage.
+popup_open() {
+  local w WIDTH=0
+  for w in $(xdotool search --onlyvisible --pid "${1:-$APP}" 2>/dev/null); do
+    xprop -id "$w" WM_STATE 2>/dev/null | grep -q 'window state' && continue
+    eval "$(xdotool getwindowgeometry --shell "$w" 2>/dev/null | grep WIDTH)"
+    [ "${WIDTH:-0}" -ge 50 ] && return 0
+  done
+  return 1
+}

@@ -12,16 +12,25 @@ start_program
 wait_for clock_is Normal || fail "the clock was not shown"
 in_taskbar || fail "the clock has no taskbar entry"
 
-echo "1. Minimize from the menu"
-eval "$(xdotool getwindowgeometry --shell "$(managed_clock)")"
-xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) click 3
-sleep 0.5
-# Restore is greyed while the clock is shown: the first entry reached is Minimize.
-xdotool key Down Return
-wait_for clock_is Iconic || fail "Minimize left the clock $(clock_state), not iconified"
-in_taskbar || fail "the iconified clock has no taskbar entry"
-xdotool windowactivate "$(managed_clock)"
-wait_for clock_is Normal || fail "activating the taskbar entry did not bring the clock back"
+# Restore is greyed while the clock is shown: the first entry that Down
+# reaches is Minimize.
+minimize_from_menu() {
+  eval "$(xdotool getwindowgeometry --shell "$(managed_clock)")"
+  xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) click 3
+  wait_for popup_open || fail "$1: a right click on the clock opened no menu"
+  sleep 0.3
+  xdotool key Down Return
+  wait_for clock_is Iconic || fail "$1: Minimize left the clock $(clock_state), not iconified"
+  in_taskbar || fail "$1: the iconified clock has no taskbar entry"
+}
+
+echo "1. Minimize from the menu, twice (the menu follows the restore by the taskbar entry)"
+for round in first second; do
+  minimize_from_menu "$round"
+  xdotool windowactivate "$(managed_clock)"
+  wait_for clock_is Normal || fail "$round: activating the taskbar entry did not bring the clock back"
+  sleep 0.3
+done
 
 echo "2. iconified by the window manager, brought back by a second start"
 xdotool windowminimize "$(managed_clock)"

@@ -1,4 +1,4 @@
-// Faults the fuzzer found in the BMP loader of our bitmap.
+// Faults found in the BMP loader of our bitmap.
 #include "platform/bitmap.h"
 
 #include <gtest/gtest.h>
@@ -55,6 +55,18 @@ TEST(Bitmap, RegressionHugeSizesAreRefused) {
     EXPECT_THROW(bitmap.LoadFromStream(stream), EStreamError) << bits;
     EXPECT_EQ(bitmap.Width(), 65536);
   }
+}
+
+TEST(Bitmap, RegressionAPictureOfTheSameSizeLoadsItsOwnPixels) {
+  // Loading over a bitmap of the same size used to keep the old pixels.
+  std::string file = BmpFile(1, 1, 24, 4);
+  file[54] = char(0x30);  // blue, green, red
+  file[55] = char(0x20);
+  file[56] = char(0x10);
+  TBitmap bitmap(1, 1);
+  TMemoryStream stream(file);
+  bitmap.LoadFromStream(stream);
+  EXPECT_EQ(bitmap.Pixel(0, 0), RGB(0x10, 0x20, 0x30));
 }
 
 }  // namespace
