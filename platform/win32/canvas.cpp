@@ -25,6 +25,10 @@ win32::GdiFont FontOf(const TFont& font) {
 
 }  // namespace
 
+// Every GDI call here works on its own copy of the rows: nothing to share.
+TCanvas::Batch::Batch(TCanvas& canvas) : canvas_(canvas) {}
+TCanvas::Batch::~Batch() = default;
+
 TCanvas::TCanvas(TBitmap* target) : target_(target) {}
 
 TCanvas::~TCanvas() = default;

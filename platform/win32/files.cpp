@@ -62,6 +62,10 @@ bool SetFileReadOnly(const std::string& path, bool readOnly) {
   return !path.empty() && win32::SetReadOnlyAttribute(NativePath(path), readOnly);
 }
 
+bool SetFileLastWrite(const std::string& path, std::time_t when) {
+  return !path.empty() && win32::SetLastWriteTime(NativePath(path), when);
+}
+
 bool DeleteFileAt(const std::string& path) { return !path.empty() && win32::RemoveFile(NativePath(path)); }
 
 bool FileLockedElsewhere(const std::string& path) {

@@ -90,6 +90,18 @@ bool SetReadOnlyAttribute(const std::string& path, bool readOnly) {
   return ::SetFileAttributesA(path.c_str(), attributes) != 0;
 }
 
+bool SetLastWriteTime(const std::string& path, std::time_t when) {
+  HANDLE h = ::CreateFileA(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                           nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  ULARGE_INTEGER t;
+  t.QuadPart = ULONGLONG(when) * 10000000ULL + 116444736000000000ULL;
+  FILETIME time{t.LowPart, t.HighPart};
+  const bool ok = ::SetFileTime(h, nullptr, nullptr, &time) != 0;
+  ::CloseHandle(h);
+  return ok;
+}
+
 bool RemoveFile(const std::string& path) { return ::DeleteFileA(path.c_str()) != 0; }
 
 bool MakeFolder(const std::string& path) { return ::CreateDirectoryA(path.c_str(), nullptr) != 0; }
@@ -267,6 +279,32 @@ bool FlushFile(Handle file) { return ::FlushFileBuffers(file) != 0; }
 
 void CloseFile(Handle file) {
   if (file) ::CloseHandle(file);
+}
+
+Handle CreateAutoEvent() { return ::CreateEventA(nullptr, FALSE, FALSE, nullptr); }
+
+void SignalEvent(Handle event) { ::SetEvent(event); }
+
+int WaitForFirst(const Handle* handles, int count, std::uint32_t ms) {
+  DWORD result = ::WaitForMultipleObjects(DWORD(count), handles, FALSE, ms);
+  if (result >= WAIT_OBJECT_0 && result < WAIT_OBJECT_0 + DWORD(count)) return int(result - WAIT_OBJECT_0);
+  return -1;
+}
+
+Handle CreateAutoTimer() { return ::CreateWaitableTimerA(nullptr, FALSE, nullptr); }
+
+void SetTimerIn(Handle timer, long long nanoseconds) {
+  LARGE_INTEGER due;
+  // Negative: relative, in 100 ns steps; at least one step, so that a
+  // deadline already past still fires.
+  due.QuadPart = -std::max(1LL, nanoseconds / 100);
+  ::SetWaitableTimer(timer, &due, 0, nullptr, nullptr, FALSE);
+}
+
+void CancelTimer(Handle timer) { ::CancelWaitableTimer(timer); }
+
+void CloseSystemHandle(Handle handle) {
+  if (handle) ::CloseHandle(handle);
 }
 
 Handle CreateReceiver(Receiver onMessage) {

@@ -40,6 +40,7 @@ struct FileData {
 };
 bool GetFileData(const std::string& path, FileData& data);
 bool SetReadOnlyAttribute(const std::string& path, bool readOnly);
+bool SetLastWriteTime(const std::string& path, std::time_t when);
 bool RemoveFile(const std::string& path);
 bool MakeFolder(const std::string& path);
 bool CopyFileOver(const std::string& source, const std::string& target);
@@ -81,6 +82,18 @@ std::int64_t SeekFile(Handle file, std::int64_t offset, int origin);
 bool SetFileSize(Handle file, std::int64_t size);
 bool FlushFile(Handle file);
 void CloseFile(Handle file);
+
+// --- Events and waitable timers for a thread's sleeps: an auto-reset event
+// stays set until one wait takes it; a timer set relative to now.
+Handle CreateAutoEvent();
+void SignalEvent(Handle event);
+// Waits up to ms (0xFFFFFFFF: for ever) for the first of handles; its index,
+// or -1 when the time ran out.
+int WaitForFirst(const Handle* handles, int count, std::uint32_t ms);
+Handle CreateAutoTimer();
+void SetTimerIn(Handle timer, long long nanoseconds);
+void CancelTimer(Handle timer);
+void CloseSystemHandle(Handle handle);
 
 // --- Message-only windows (HWND_MESSAGE): a receiver runs onMessage with the
 // two values of every PostToReceiver, on the thread that made it, from
