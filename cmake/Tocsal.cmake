@@ -17,20 +17,34 @@ endfunction()
 # in CTest. Tests that build a QApplication run on the offscreen platform;
 # TOCSAL_SOURCE_DIR and TOCSAL_BINARY_DIR are compiled in.
 function(tocsal_test name)
-  find_package(GTest REQUIRED)
+  if(NOT TARGET GTest::gtest)
+    find_package(GTest REQUIRED)
+  endif()
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(WIN32)
+    foreach(file ${TOCSAL_WIN32_LEAVE_OUT_${name}})
+      list(REMOVE_ITEM sources ${CMAKE_CURRENT_SOURCE_DIR}/${file})
+    endforeach()
+  endif()
   add_executable(${name} ${sources})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE ${ARGN} GTest::gtest GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE TOCSAL_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
                                              TOCSAL_BINARY_DIR="${PROJECT_BINARY_DIR}")
   include(GoogleTest)
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT QT_QPA_PLATFORM=offscreen)
+  if(WIN32)
+    tocsal_win32_test(${name})
+  else()
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
+      PROPERTIES ENVIRONMENT QT_QPA_PLATFORM=offscreen)
+  endif()
 endfunction()
 
 # A shell script test (end-to-end checks that start the real program).
 function(tocsal_script_test name script)
+  if(WIN32)
+    return()  # they start the Linux program
+  endif()
   add_test(NAME ${name} COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/${script} $<TARGET_FILE:tocsal>)
   set_tests_properties(${name} PROPERTIES
     ENVIRONMENT "TOCSAL_SOURCE_DIR=${PROJECT_SOURCE_DIR};TOCSAL_BINARY_DIR=${PROJECT_BINARY_DIR}"

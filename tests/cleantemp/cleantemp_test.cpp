@@ -25,7 +25,7 @@ class CleanTempTest : public ::testing::Test {
   }
   void TearDown() override {
     ReleaseZFile();
-    RemoveTestHome(home_);
+    RemoveTestHome(home_.string());
   }
 
   // A file in the temp folder last written secondsFromNow from now.
@@ -38,7 +38,7 @@ class CleanTempTest : public ::testing::Test {
   static void Touch(const fs::path& path, long secondsFromNow) {
     const std::time_t when = std::time(nullptr) + secondsFromNow;
     utimbuf times{when, when};
-    ASSERT_EQ(::utime(path.c_str(), &times), 0);
+    ASSERT_EQ(::utime(path.string().c_str(), &times), 0);
   }
   std::set<std::string> Left() const {
     std::set<std::string> names;
@@ -115,7 +115,7 @@ TEST_F(CleanTempTest, TempFolderThatCannotBeMadeLeavesEverythingAlone) {
 }
 
 TEST(FileTimeToLocalDays, DosResolutionAndRange) {
-  ::setenv("TZ", "UTC", 1);
+  SetTestEnv("TZ", "UTC");
   ::tzset();
   const std::time_t morning = 1797588001;  // 2026-12-18 10:00:01 UTC
   double days = 0;
@@ -123,7 +123,7 @@ TEST(FileTimeToLocalDays, DosResolutionAndRange) {
   // The odd second is lost to the 2-second resolution.
   EXPECT_DOUBLE_EQ(days, 46374 + 10.0 / 24);
 
-  ::setenv("TZ", "CET-1", 1);
+  SetTestEnv("TZ", "CET-1");
   ::tzset();
   ASSERT_TRUE(FileTimeToLocalDays(morning, days));
   EXPECT_DOUBLE_EQ(days, 46374 + 11.0 / 24);
@@ -132,7 +132,7 @@ TEST(FileTimeToLocalDays, DosResolutionAndRange) {
   const std::time_t after2107 = 4354819200;   // 2108-01-01 00:00:00 UTC
   EXPECT_FALSE(FileTimeToLocalDays(before1980, days));
   EXPECT_FALSE(FileTimeToLocalDays(after2107, days));
-  ::unsetenv("TZ");
+  UnsetTestEnv("TZ");
   ::tzset();
 }
 

@@ -14,6 +14,14 @@ std::string MakeTestHome(const std::string& name);
 // the desktop paths from the home already set.
 std::string StartWithTestHome(const std::string& name);
 
+// The process's environment, on either system.
+void SetTestEnv(const char* name, const std::string& value);
+void UnsetTestEnv(const char* name);
+
+// In a helper process a test started: the shell folders of the test's
+// home (on Linux the inherited HOME and XDG variables do this by themselves).
+void UseTestHomeOfParent();
+
 // Removes the home with everything in it, read-only parts included.
 void RemoveTestHome(const std::string& home);
 

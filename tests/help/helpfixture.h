@@ -11,7 +11,7 @@
 // The readable help source (with the version the build put in) with CR LF
 // line ends, as the program carries it.
 inline std::string HelpSourceWithCrLf() {
-  std::string lf = ReadFile(std::filesystem::path(TOCSAL_BINARY_DIR) / "resources/help/tocsal.txt");
+  std::string lf = ReadFile((std::filesystem::path(TOCSAL_BINARY_DIR) / "resources/help/tocsal.txt").string());
   std::string crlf;
   for (char c : lf) {
     if (c == '\n') crlf += '\r';
@@ -24,6 +24,6 @@ inline std::string HelpSourceWithCrLf() {
 class HelpFixture : public ::testing::Test {
  protected:
   void SetUp() override { home_ = StartWithTestHome("help"); }
-  void TearDown() override { RemoveTestHome(home_); }
+  void TearDown() override { RemoveTestHome(home_.string()); }
   std::filesystem::path home_;
 };

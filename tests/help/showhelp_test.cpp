@@ -25,7 +25,7 @@ class ShowHelpTest : public HelpFixture {
     HelpFixture::TearDown();
   }
   std::string HelpFolder() const {
-    return (home_ / ".local/share/applications/Orvak Enterprises/System/Help/").string();
+    return (home_ / ".local/share/applications/Orvak Enterprises/System/Help/").generic_string();
   }
   std::vector<std::string> opened;
   std::vector<std::string> errors;

@@ -16,7 +16,7 @@ TEST_F(LanguageTool, GermanFileBuiltAndInstalledTranslatesTheProgram) {
   const std::string command =
       std::string(LANGTOOL_PATH) + " '" + GermanSource().string() + "' '" + built.string() + "' > /dev/null";
   ASSERT_EQ(std::system(command.c_str()), 0);
-  Install(ReadFile(built));
+  Install(ReadFile(built.string()));
 
   const struct {
     const char* english;
@@ -60,7 +60,7 @@ TEST_F(LanguageTool, GermanFileBuiltAndInstalledTranslatesTheProgram) {
   // Every entry of the source file is in the table, spelt as written there.
   TLanguageFile file;
   std::vector<std::string> errors;
-  ASSERT_TRUE(ParseLanguageSource(ReadFile(GermanSource()), file, errors));
+  ASSERT_TRUE(ParseLanguageSource(ReadFile(GermanSource().string()), file, errors));
   EXPECT_EQ(Language()->Count(), int(file.Pairs.size()));
   for (const auto& [english, german] : file.Pairs) {
     SCOPED_TRACE(english);

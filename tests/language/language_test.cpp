@@ -1,5 +1,7 @@
+#ifndef _WIN32
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include "languagefixture.h"
 #include "platform/files.h"
@@ -276,6 +278,24 @@ TEST_F(LanguageFileLoad, DamagedInstalledFileMeansEnglish) {
   EXPECT_EQ(Translate("E&xit"), "E&xit");
 }
 
+#ifdef _WIN32
+// A share-denied open refuses every other open, this process's own too.
+TEST_F(LanguageFileLoad, FileHeldByAnotherOpenIsTriedTenTimes) {
+  Install(FileWith({{"Exit", "Beenden"}}));
+  const int held = HoldLockFile(InstalledName());
+  ASSERT_GE(held, 0);
+
+  auto table = NewTable();
+  EXPECT_EQ(table->LoadAttempts(), 10);
+  EXPECT_EQ(table->LastError(), "File in use");
+  EXPECT_EQ(table->Count(), 0);
+
+  ReleaseLockFile(held);
+  EXPECT_TRUE(table->LoadDefault());
+  EXPECT_EQ(table->LoadAttempts(), 1);
+  EXPECT_EQ(table->Count(), 1);
+}
+#else
 TEST_F(LanguageFileLoad, FileHeldByAnotherProcessIsTriedTenTimes) {
   Install(FileWith({{"Exit", "Beenden"}}));
   int ready[2];
@@ -308,5 +328,6 @@ TEST_F(LanguageFileLoad, FileHeldByAnotherProcessIsTriedTenTimes) {
   EXPECT_EQ(table->Count(), 1);
   for (int fd : {ready[0], ready[1], release[0], release[1]}) ::close(fd);
 }
+#endif
 
 }  // namespace

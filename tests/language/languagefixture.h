@@ -26,7 +26,7 @@ class LanguageFixture : public ::testing::Test {
 
   void TearDown() override {
     ReleaseLanguage();
-    RemoveTestHome(root_);
+    RemoveTestHome(root_.string());
   }
 
   static std::unique_ptr<TLiteLanguage> NewTable() { return std::make_unique<TLiteLanguage>(); }

@@ -1,9 +1,11 @@
 // The settings file as the program reads and writes it: a main form with the
 // clock made on it, over a private data root.
 #include <gtest/gtest.h>
+#ifdef __linux__
 #include <sched.h>
 #include <sys/mount.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <filesystem>
@@ -327,6 +329,9 @@ TEST_F(SettingsTest, AFailedSaveOverADirectoryLeavesItAlone) {
   EXPECT_TRUE(Strays(fs::path(file).parent_path().string()).empty());
 }
 
+#ifdef __linux__
+// A folder's permissions and a small file system of our own: Linux only (a
+// read-only attribute on a Windows folder does not stop writes into it).
 TEST_F(SettingsTest, AFailedSaveInAReadOnlyFolderLeavesThePreviousFile) {
   if (::geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders; the full file system case covers it";
   const std::string before = "[Settings]\r\nSize=50\r\nExtra=kept\r\n";
@@ -383,5 +388,6 @@ TEST_F(SettingsTest, ASaveThatRunsOutOfSpaceLeavesThePreviousFile) {
   strays.erase(std::remove(strays.begin(), strays.end(), "filler"), strays.end());
   EXPECT_TRUE(strays.empty()) << strays.front();
 }
+#endif
 
 }  // namespace

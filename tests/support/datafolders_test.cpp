@@ -8,6 +8,7 @@
 
 #include "platform/files.h"
 #include "support/paths.h"
+#include "tests/common/testhome.h"
 #include "tests/support/supporttest.h"
 
 namespace fs = std::filesystem;
@@ -62,8 +63,8 @@ class SavedVariable {
     had_ = std::getenv(name) != nullptr;
   }
   ~SavedVariable() {
-    if (had_) ::setenv(name_, value_.c_str(), 1);
-    else ::unsetenv(name_);
+    if (had_) SetTestEnv(name_, value_);
+    else UnsetTestEnv(name_);
   }
 
  private:
@@ -77,7 +78,7 @@ class SavedVariable {
 TEST(DataPathTest, FoldersFromTheEnvironmentAreTakenAsTheyAre) {
   SavedVariable home("HOME"), data("XDG_DATA_HOME"), config("XDG_CONFIG_HOME");
   const std::string odd = TestHome() + "/a\\b";
-  ::setenv("XDG_DATA_HOME", odd.c_str(), 1);
+  SetTestEnv("XDG_DATA_HOME", odd);
   const std::string settings = DataPath("System\\Critical\\Settings\\");
   EXPECT_EQ(settings, odd + "/applications/Orvak Enterprises/System/Critical/Settings/");
   EXPECT_TRUE(fs::is_directory(settings));
@@ -87,14 +88,14 @@ TEST(DataPathTest, FoldersFromTheEnvironmentAreTakenAsTheyAre) {
   EXPECT_TRUE(FileFound(settings + "Tocsal.INI"));
   EXPECT_FALSE(fs::exists(TestHome() + "/a/b")) << "the backslash was read as a separator";
 
-  ::setenv("XDG_DATA_HOME", "relative/data", 1);
-  ::unsetenv("XDG_CONFIG_HOME");
+  SetTestEnv("XDG_DATA_HOME", "relative/data");
+  UnsetTestEnv("XDG_CONFIG_HOME");
   EXPECT_EQ(DataPath(""), TestHome() + "/.local/share/applications/Orvak Enterprises/") << "a relative path is ignored";
   EXPECT_EQ(StartupFolder(), TestHome() + "/.config/autostart/");
 
   // Without HOME the password database names the home.
-  ::unsetenv("HOME");
-  ::unsetenv("XDG_DATA_HOME");
+  UnsetTestEnv("HOME");
+  UnsetTestEnv("XDG_DATA_HOME");
   const std::string user = HomeFolderPath();
   EXPECT_FALSE(user.empty());
   EXPECT_NE(user, "/") << "needs a user with a home folder";

@@ -11,6 +11,7 @@
 #include "platform/application.h"
 #include "platform/form.h"
 #include "support/scramblekeys.h"
+#include "tests/common/testhome.h"
 #include "tests/support/supporttest.h"
 
 namespace {
@@ -20,9 +21,9 @@ class ScopedEnv {
  public:
   ScopedEnv(const char* name, const std::string& value) : name_(name) {
     if (const char* old = std::getenv(name)) old_ = old;
-    ::setenv(name, value.c_str(), 1);
+    SetTestEnv(name, value);
   }
-  ~ScopedEnv() { old_ ? ::setenv(name_, old_->c_str(), 1) : ::unsetenv(name_); }
+  ~ScopedEnv() { old_ ? SetTestEnv(name_, *old_) : UnsetTestEnv(name_); }
 
  private:
   const char* name_;

@@ -8,9 +8,11 @@
 
 #include "platform/streams.h"
 #include "support/general.h"
+#include "tests/common/testhome.h"
 
 int main(int argc, char** argv) {
   if (argc != 3) return 2;
+  UseTestHomeOfParent();
   std::string command = argv[1];
   std::unique_ptr<TFileStream> held;
   if (command == "lock") {

@@ -1,0 +1,124 @@
+#include "platform/canvas.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "platform/bitmap.h"
+#include "platform/win32/gdi.h"
+
+// Drawing on our bitmap only: a window's canvas draws nothing on Windows
+// yet. Rectangles and pictures are our own loops; shapes and text are GDI's.
+
+namespace {
+
+win32::Pixels PixelsOf(TBitmap* bitmap) {
+  return win32::Pixels{bitmap->ScanLine(0), bitmap->Width(), bitmap->Height(), bitmap->RowBytes()};
+}
+
+win32::GdiStyle StyleOf(const TPen& pen, const TBrush& brush) {
+  return win32::GdiStyle{pen.Color, brush.Style == bsSolid, brush.Color};
+}
+
+win32::GdiFont FontOf(const TFont& font) {
+  return win32::GdiFont{font.Name, font.Size, font.Bold, font.Underline, font.Color};
+}
+
+}  // namespace
+
+// Every GDI call here works on its own copy of the rows: nothing to share.
+TCanvas::Batch::Batch(TCanvas& canvas) : canvas_(canvas) {}
+TCanvas::Batch::~Batch() = default;
+
+TCanvas::TCanvas(TBitmap* target) : target_(target) {}
+
+TCanvas::~TCanvas() = default;
+
+std::unique_ptr<TCanvas::PaintScope> TCanvas::Begin() { return nullptr; }
+
+void TCanvas::FillRect(const TRect& rect) {
+  if (!target_ || target_->Empty()) return;
+  const int x0 = std::max(0, rect.Left), x1 = std::min(target_->Width(), rect.Right);
+  const int y0 = std::max(0, rect.Top), y1 = std::min(target_->Height(), rect.Bottom);
+  const std::uint8_t b = std::uint8_t(GetBValue(Brush.Color)), g = std::uint8_t(GetGValue(Brush.Color)),
+                     r = std::uint8_t(GetRValue(Brush.Color));
+  for (int y = y0; y < y1; ++y) {
+    std::uint8_t* d = target_->ScanLine(y) + 3 * x0;
+    for (int x = x0; x < x1; ++x, d += 3) {
+      d[0] = b;
+      d[1] = g;
+      d[2] = r;
+    }
+  }
+}
+
+void TCanvas::Polygon(const std::vector<TPoint>& points) {
+  if (!target_ || target_->Empty()) return;
+  std::vector<win32::GdiPoint> corners;
+  for (const TPoint& p : points) corners.push_back(win32::GdiPoint{p.x, p.y});
+  win32::GdiPolygon(PixelsOf(target_), corners, StyleOf(Pen, Brush));
+}
+
+void TCanvas::Ellipse(int x1, int y1, int x2, int y2) {
+  if (!target_ || target_->Empty()) return;
+  win32::GdiEllipse(PixelsOf(target_), x1, y1, x2, y2, StyleOf(Pen, Brush));
+}
+
+void TCanvas::MoveTo(int x, int y) { penPos_ = {x, y}; }
+
+void TCanvas::LineTo(int x, int y) {
+  if (target_ && !target_->Empty()) win32::GdiLine(PixelsOf(target_), penPos_.x, penPos_.y, x, y, Pen.Color);
+  penPos_ = {x, y};
+}
+
+void TCanvas::StretchDraw(const TRect& rect, const TBitmap& source) {
+  if (source.Empty() || rect.Width() <= 0 || rect.Height() <= 0) return;
+  if (target_) {
+    // Rows and columns are dropped or repeated; no smoothing.
+    const bool transparent = source.Transparent;
+    const std::uint8_t key[3] = {std::uint8_t(GetBValue(source.TransparentColor)),
+                                 std::uint8_t(GetGValue(source.TransparentColor)),
+                                 std::uint8_t(GetRValue(source.TransparentColor))};
+    const int x0 = std::max(0, rect.Left);
+    const int x1 = std::min(target_->Width(), rect.Right);
+    if (x1 <= x0) return;
+    // The source column of each target column, worked out once, not per pixel.
+    std::vector<int> columns(std::size_t(x1 - x0));
+    for (int x = x0; x < x1; ++x)
+      columns[std::size_t(x - x0)] = 3 * int((long long)(x - rect.Left) * source.Width() / rect.Width());
+    for (int y = std::max(0, rect.Top); y < std::min(target_->Height(), rect.Bottom); ++y) {
+      int sy = int((long long)(y - rect.Top) * source.Height() / rect.Height());
+      const std::uint8_t* src = source.ScanLine(sy);
+      std::uint8_t* d = target_->ScanLine(y) + 3 * x0;
+      for (int column : columns) {
+        const std::uint8_t* s = src + column;
+        if (!transparent || s[0] != key[0] || s[1] != key[1] || s[2] != key[2]) {
+          d[0] = s[0];
+          d[1] = s[1];
+          d[2] = s[2];
+        }
+        d += 3;
+      }
+    }
+  }
+}
+
+void TCanvas::Draw(int x, int y, const TBitmap& source) {
+  StretchDraw(TRect{x, y, x + source.Width(), y + source.Height()}, source);
+}
+
+void TCanvas::TextOut(int x, int y, const std::string& text) {
+  if (!target_ || target_->Empty()) return;
+  win32::GdiText(PixelsOf(target_), x, y, text, FontOf(Font), StyleOf(Pen, Brush));
+}
+
+int TCanvas::TextWidth(const std::string& text) {
+  int width = 0, height = 0;
+  win32::GdiTextExtent(text, FontOf(Font), width, height);
+  return width;
+}
+
+int TCanvas::TextHeight(const std::string& text) {
+  int width = 0, height = 0;
+  win32::GdiTextExtent(text, FontOf(Font), width, height);
+  return height;
+}

@@ -1,0 +1,298 @@
+// What the Windows backend adds to the platform layer's contract: the rules
+// of the system itself, checked under Wine (or on Windows).
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cctype>
+#include <ctime>
+#include <filesystem>
+#include <thread>
+
+#include "platform/application.h"
+#include "platform/bitmap.h"
+#include "platform/canvas.h"
+#include "platform/files.h"
+#include "platform/inifile.h"
+#include "platform/mainthread.h"
+#include "platform/messages.h"
+#include "platform/streams.h"
+#include "platform/thread.h"
+#include "platform/ticks.h"
+#include "platform/win32/specialfolders.h"
+#include "platform/win32/winapi.h"
+#include "platform/winconst.h"
+#include "support/datafolders.h"
+#include "support/general.h"
+#include "tests/common/testfiles.h"
+#include "tests/support/supporttest.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Lower(std::string text) {
+  for (char& c : text) c = char(std::tolower((unsigned char)c));
+  return text;
+}
+
+bool EndsWith(const std::string& text, const std::string& end) {
+  return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+class Win32Files : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = TestHome() + "/files-" + ::testing::UnitTest::GetInstance()->current_test_info()->name() + "/";
+    fs::create_directories(folder_);
+    name_ = folder_ + "held.txt";
+    WriteFile(name_, "content");
+  }
+  void TearDown() override {
+    SetFileReadOnly(name_, false);
+    fs::remove_all(folder_);
+  }
+  bool Opens(int mode, int share = fmShareDenyNone) {
+    try {
+      TFileStream stream(name_, mode, share);
+      return true;
+    } catch (const EFOpenError&) {
+      return false;
+    }
+  }
+  std::string folder_;
+  std::string name_;
+};
+
+// The sharing mode of an open is its lock: what a second open, of this
+// process or another, may then do with the file.
+TEST_F(Win32Files, SharingModesDecideWhatOtherOpensMayDo) {
+  const struct {
+    const char* name;
+    int share;
+    bool read, write, remove, lockedElsewhere;
+  } cases[] = {
+      {"exclusive", fmShareExclusive, false, false, false, true},
+      {"deny write", fmShareDenyWrite, true, false, false, true},
+      {"deny none", fmShareDenyNone, true, true, true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteFile(name_, "content");
+    {
+      TFileStream holder(name_, fmOpenRead, c.share);
+      EXPECT_EQ(Opens(fmOpenRead), c.read);
+      EXPECT_EQ(Opens(fmOpenReadWrite), c.write);
+      EXPECT_EQ(FileLockedElsewhere(name_), c.lockedElsewhere);
+      EXPECT_EQ(DeleteFileAt(name_), c.remove);
+    }
+    EXPECT_EQ(fs::exists(name_), !c.remove) << "a refused delete leaves the file";
+  }
+}
+
+TEST_F(Win32Files, CreatingOverAFileHeldExclusivelyLeavesItIntact) {
+  {
+    TFileStream holder(name_, fmOpenRead, fmShareExclusive);
+    EXPECT_FALSE(Opens(fmCreate, fmShareExclusive));
+    EXPECT_FALSE(Opens(fmCreate));
+  }
+  EXPECT_EQ(ReadFile(name_), "content");
+  EXPECT_TRUE(Opens(fmCreate, fmShareExclusive));
+  EXPECT_EQ(ReadFile(name_), "") << "free again, the create truncates";
+}
+
+TEST_F(Win32Files, ReadOnlyAttributeRefusesWritesAndDeletes) {
+  ASSERT_TRUE(SetFileReadOnly(name_, true));
+  TFileInfo info;
+  ASSERT_TRUE(GetFileInfo(name_, info));
+  EXPECT_TRUE(info.ReadOnly);
+  EXPECT_EQ(info.Size, 7);
+  EXPECT_FALSE(DeleteFileAt(name_));
+  EXPECT_TRUE(Opens(fmOpenRead));
+  ASSERT_TRUE(SetFileReadOnly(name_, false));
+  ASSERT_TRUE(GetFileInfo(name_, info));
+  EXPECT_FALSE(info.ReadOnly);
+  EXPECT_TRUE(DeleteFileAt(name_));
+}
+
+TEST_F(Win32Files, FileTimesAndNamesAsTheSystemKeepsThem) {
+  TFileInfo info;
+  ASSERT_TRUE(GetFileInfo(name_, info));
+  EXPECT_LE(std::abs(double(info.LastWrite - std::time(nullptr))), 5.0) << "seconds since 1970, UTC";
+  EXPECT_TRUE(SameFile(name_, folder_ + "HELD.TXT")) << "names ignore letter case";
+  WriteFile(folder_ + "a.mid", "x");
+  WriteFile(folder_ + "b.midi", "x");
+  fs::create_directory(folder_ + "c.mid");
+  EXPECT_EQ(FindFiles(folder_, "*.MID"), std::vector<std::string>{"a.mid"})
+      << "the long name only, no folders (the system's own match also sees b.midi's short name)";
+}
+
+// The profile file is replaced in one step: a new file written beside it
+// and moved over it, or nothing at all.
+TEST_F(Win32Files, ProfileFileIsReplacedWholeOrNotAtAll) {
+  const std::string ini = folder_ + "Tocsal.INI";
+  WriteFile(ini, "[Settings]\r\nSize=50\r\n");
+  TIniFile file(ini);
+  file.WriteString("settings", "size", "80");
+  file.WriteString("SETTINGS", "Dial", "Gem");
+  ASSERT_TRUE(file.UpdateFile());
+  EXPECT_EQ(ReadFile(ini), "[Settings]\r\nsize=80\r\nDial=Gem\r\n");
+
+  file.WriteString("Settings", "Size", "90");
+  {
+    TFileStream holder(ini, fmOpenRead, fmShareDenyWrite);
+    EXPECT_FALSE(file.UpdateFile()) << "held open, the old file cannot be replaced";
+  }
+  EXPECT_EQ(ReadFile(ini), "[Settings]\r\nsize=80\r\nDial=Gem\r\n");
+  EXPECT_FALSE(fs::exists(ini + ".new")) << "no stray file";
+  EXPECT_TRUE(file.UpdateFile());
+  EXPECT_EQ(TIniFile(ini).ReadString("settings", "SIZE", ""), "90");
+}
+
+TEST_F(Win32Files, ProfileNamesIgnoreTheCaseOfAsciiLettersOnly) {
+  const std::string ini = folder_ + "case.ini";
+  WriteFile(ini, "[\xC4rger]\r\nKey=1\r\n[Abc]\r\nK\xE4y=2\r\n");
+  TIniFile file(ini);
+  EXPECT_TRUE(file.SectionExists("\xC4RGER"));
+  EXPECT_FALSE(file.SectionExists("\xE4rger")) << "a byte beyond ASCII is compared as it is";
+  EXPECT_EQ(file.ReadString("aBC", "K\xE4Y", "none"), "2");
+  EXPECT_EQ(file.ReadString("abc", "K\xC4y", "none"), "none");
+}
+
+// The real shell folders, without the tests' substitute.
+TEST(Win32Shell, SpecialFoldersAreTheShellsOwn) {
+  SetSpecialFolderRoot("");
+  const std::string programs = SpecialFolderPath(CSIDL_PROGRAMS);
+  const std::string startup = SpecialFolderPath(CSIDL_STARTUP);
+  SetSpecialFolderRoot(TestHome());
+  EXPECT_TRUE(EndsWith(Lower(programs), "\\start menu\\programs")) << programs;
+  // Wine spells it "StartUp".
+  EXPECT_EQ(Lower(startup), Lower(programs) + "\\startup");
+  EXPECT_TRUE(fs::is_directory(programs));
+  EXPECT_EQ(SpecialFolderPath(99), "");
+  EXPECT_FALSE(WindowsFolderPath().empty());
+  EXPECT_TRUE(EndsWith(Lower(ProgramFilePath()), "test_win32.exe"));
+}
+
+TEST(Win32Shell, ShortcutsKeepTheirTarget) {
+  const std::string folder = TestHome() + "/links";
+  fs::create_directories(folder);
+  const std::string link = NativePath(folder + "/Tocsal.lnk");
+  const std::string target = NativePath(ProgramFilePath());
+  ASSERT_TRUE(win32::CreateShortcut(link, target, "", NativePath(folder), "Tocsal"));
+  EXPECT_EQ(Lower(win32::ShortcutTarget(link)), Lower(target));
+  EXPECT_EQ(win32::ShortcutTarget(NativePath(folder + "/none.lnk")), "");
+}
+
+// The instance lock is a lock file opened with no sharing at all: the
+// system lets it go however its holder ends.
+TEST(Win32Instance, SecondInstanceSeesTheFirstUntilItIsKilled) {
+  HelperProcess first({"running", "Tocsal"});
+  ASSERT_EQ(first.FirstLine(), "0");
+  {
+    HelperProcess second({"running", "Tocsal"});
+    EXPECT_EQ(second.FirstLine(), "1");
+  }
+  EXPECT_TRUE(General()->AlreadyRunning("Tocsal")) << "this process is a second instance too";
+  HelperProcess other({"running", "Other"});
+  EXPECT_EQ(other.FirstLine(), "0") << "another name is another lock";
+  first.Kill();
+  HelperProcess after({"running", "Tocsal"});
+  EXPECT_EQ(after.FirstLine(), "0") << "a killed holder leaves no lock behind";
+}
+
+TEST(Win32Instance, LockFileIsHeldUntilReleased) {
+  const std::string name = TestHome() + "/instance.lock";
+  const int held = HoldLockFile(name);
+  ASSERT_GE(held, 0);
+  EXPECT_EQ(HoldLockFile(name), -1);
+  ReleaseLockFile(held);
+  ReleaseLockFile(held);
+  const int again = HoldLockFile(name);
+  EXPECT_GE(again, 0);
+  ReleaseLockFile(again);
+}
+
+// A message a worker posts before the main thread ever did still reaches
+// the main thread's loop.
+TEST(Win32Threads, PostedMessagesAndHandOversReachTheMainThread) {
+  Application()->Initialize();
+  std::atomic<bool> onMain{false};
+  std::atomic<int> delivered{0};
+  HWND wnd = AllocateHWnd([&](TMessage& m) {
+    if (m.Msg == WM_USER + 7) {
+      onMain = IsMainThread();
+      ++delivered;
+    }
+  });
+  std::thread worker([&] { PostMessage(wnd, WM_USER + 7, 0, 0); });
+  worker.join();
+  for (int i = 0; i < 200 && delivered == 0; ++i) {
+    Application()->ProcessMessages();
+    Sleep(5);
+  }
+  EXPECT_EQ(delivered, 1);
+  EXPECT_TRUE(onMain);
+  DeallocateHWnd(wnd);
+
+  struct Worker : TThread {
+    std::atomic<int> handedOver{0};
+    void Execute() override {
+      while (!Terminated()) {
+        Synchronize([this] {
+          if (IsMainThread()) ++handedOver;
+        });
+        SleepFor(5);
+      }
+    }
+  } thread;
+  thread.Start();
+  for (int i = 0; i < 400 && thread.handedOver < 3; ++i) {
+    Application()->ProcessMessages();
+    Sleep(5);
+  }
+  thread.Terminate();
+  thread.WaitFor();
+  EXPECT_GE(thread.handedOver, 3);
+}
+
+TEST(Win32Time, LocalTimeIsTheSystemsCalendar) {
+  const std::time_t now = std::time(nullptr);
+  const std::tm local = *std::localtime(&now);
+  const TLocalTime t = LocalTimeNow();
+  EXPECT_EQ(t.Year, local.tm_year + 1900);
+  EXPECT_EQ(t.Month, local.tm_mon + 1);
+  EXPECT_EQ(t.Day, local.tm_mday);
+  EXPECT_NEAR(t.Hour * 3600 + t.Minute * 60 + t.Second, local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec, 2);
+  EXPECT_LT(t.Millisecond, 1000);
+}
+
+// GDI draws shapes and text on our bitmap's rows; our loops fill and copy.
+TEST(Win32Canvas, ShapesAndTextLandInTheBitmapRows) {
+  TBitmap bitmap(40, 30);
+  TCanvas& canvas = bitmap.Canvas();
+  canvas.Brush.Color = clBlue;
+  canvas.FillRect(TRect{0, 0, 40, 30});
+  canvas.Pen.Color = clRed;
+  canvas.Brush.Color = clRed;
+  canvas.Polygon({{2, 2}, {12, 2}, {12, 12}, {2, 12}});
+  EXPECT_EQ(bitmap.Pixel(7, 7), clRed);
+  EXPECT_EQ(bitmap.Pixel(14, 7), clBlue);
+  canvas.Brush.Color = clWhite;
+  canvas.Pen.Color = clWhite;
+  canvas.Ellipse(20, 0, 40, 20);
+  EXPECT_EQ(bitmap.Pixel(30, 10), clWhite) << "the centre";
+  EXPECT_EQ(bitmap.Pixel(20, 0), clBlue) << "the box's corner stays";
+  EXPECT_EQ(bitmap.Pixel(39, 10), clWhite) << "right edge exclusive: x 39 is the last column";
+
+  TBitmap text(60, 20);
+  text.Canvas().Font.Color = clBlack;
+  text.Canvas().TextOut(0, 0, "Tocsal");
+  int dark = 0;
+  for (int y = 0; y < 20; ++y)
+    for (int x = 0; x < 60; ++x) dark += text.Pixel(x, y) == clBlack;
+  EXPECT_GT(dark, 10);
+  EXPECT_GT(text.Canvas().TextWidth("Tocsal"), text.Canvas().TextWidth("T"));
+  EXPECT_GT(text.Canvas().TextHeight("T"), 5);
+}
+
+}  // namespace
