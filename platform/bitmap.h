@@ -58,3 +58,8 @@ class TBitmap : public TObject {
   std::vector<std::uint8_t> pixels_;  // top row first
   std::unique_ptr<TCanvas> canvas_;
 };
+
+// Draws source stretched into rect of target by nearest pixel, leaving
+// target's pixels where source has its transparent colour (if set). The
+// canvas's StretchDraw onto a bitmap, in our own loop on both backends.
+void StretchPixels(TBitmap& target, const TRect& rect, const TBitmap& source);

@@ -116,32 +116,7 @@ void TCanvas::LineTo(int x, int y) {
 void TCanvas::StretchDraw(const TRect& rect, const TBitmap& source) {
   if (source.Empty() || rect.Width() <= 0 || rect.Height() <= 0) return;
   if (target_) {
-    // Rows and columns are dropped or repeated; no smoothing.
-    const bool transparent = source.Transparent;
-    const std::uint8_t key[3] = {std::uint8_t(GetBValue(source.TransparentColor)),
-                                 std::uint8_t(GetGValue(source.TransparentColor)),
-                                 std::uint8_t(GetRValue(source.TransparentColor))};
-    const int x0 = std::max(0, rect.Left);
-    const int x1 = std::min(target_->Width(), rect.Right);
-    if (x1 <= x0) return;
-    // The source column of each target column, worked out once, not per pixel.
-    std::vector<int> columns(std::size_t(x1 - x0));
-    for (int x = x0; x < x1; ++x)
-      columns[std::size_t(x - x0)] = 3 * int((long long)(x - rect.Left) * source.Width() / rect.Width());
-    for (int y = std::max(0, rect.Top); y < std::min(target_->Height(), rect.Bottom); ++y) {
-      int sy = int((long long)(y - rect.Top) * source.Height() / rect.Height());
-      const std::uint8_t* src = source.ScanLine(sy);
-      std::uint8_t* d = target_->ScanLine(y) + 3 * x0;
-      for (int column : columns) {
-        const std::uint8_t* s = src + column;
-        if (!transparent || s[0] != key[0] || s[1] != key[1] || s[2] != key[2]) {
-          d[0] = s[0];
-          d[1] = s[1];
-          d[2] = s[2];
-        }
-        d += 3;
-      }
-    }
+    StretchPixels(*target_, rect, source);
     return;
   }
   auto scope = Begin();
