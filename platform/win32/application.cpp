@@ -8,6 +8,7 @@
 #include "platform/mainthread.h"
 #include "platform/trayicon.h"
 #include "platform/winconst.h"
+#include "platform/win32/native.h"
 #include "platform/win32/winapi.h"
 
 TApplication* Application() {
@@ -158,3 +159,5 @@ TPoint CursorPos() {
   win32::ScreenPoint p = win32::CursorPosition();
   return TPoint{p.X, p.Y};
 }
+
+win32::NativeWindow win32::NativeApplicationWindow() { return nullptr; }

@@ -3,6 +3,7 @@
 #include <map>
 
 #include "platform/application.h"
+#include "platform/win32/native.h"
 #include "platform/win32/unsupported.h"
 
 // A form without a window on screen: it keeps its state (visible, bounds,
@@ -137,3 +138,5 @@ void TForm::Invalidate() {}
 void TForm::InvalidateRect(const TRect& rect) {}
 void TForm::Update() {}
 QWidget* TForm::NativeWidget() const { return nullptr; }
+
+win32::NativeWindow win32::NativeWindowOf(const TForm* form) { return nullptr; }

@@ -1,0 +1,24 @@
+#include "platform/msgbox.h"
+
+#include <string>
+
+#include "platform/screencursor.h"
+#include "platform/win32/winapi.h"
+#include "platform/winconst.h"
+
+// --- Message boxes: the system's own.
+int MessageBox(HWND owner, const std::string& text, const std::string& caption, std::uint32_t flags) {
+  // Yes and Cancel is no pair of the system's: Yes and No, with No as Cancel.
+  const bool yesCancel = (flags & 0xF) == MB_YESCANCEL;
+  if (yesCancel) flags = (flags & ~0xFu) | MB_YESNO;
+  int answer = win32::MessageBoxText(text, caption, flags);
+  if (yesCancel && answer == IDNO) answer = IDCANCEL;
+  return answer == 0 ? IDCANCEL : answer;
+}
+
+// --- The cursor over the whole screen.
+namespace {
+int screenCursor = crDefault;
+}
+void SetScreenCursor(int cursor) { screenCursor = cursor; }
+int ScreenCursor() { return screenCursor; }
