@@ -52,10 +52,7 @@ set(TOCSAL_WIN32_SKIP_test_clock
 ChimeTest.ChimeStartsWithinATickAndStrokesFollowBackToBack:ChimeTest.TheSynthesizerIsLoadedInTheSecondsBeforeAChimeOnly:\
 ChimeTest.ANewRequestCutsTheChimeAtTheNextTick:ChimeTest.MutingStopsTheChimeAndMissedQuartersStayMissed:\
 ChimeTest.OneChimePerMinuteWhateverTheTicks:ChimeTest.AStyleChangeRestartsTheChimeInTheNewStyle:\
-ChimeTest.TheChimeFileIsWrittenOnceForARunOfStrokes:ChimeTest.EveryPartIsAudibleAndRingsOutWithinItsLength:\
-ClockTest.TheIdleClockTicksJustPastEachSecondAndServesAChangeAtOnce:FastTimer.TicksOnlyWhenEnabledWithIntervalAndHandler")
-# The last two: the Windows port of the one-wake-up timer thread (win32/thread.cpp)
-# does not pass them yet under Wine (they time out); to be mended.
+ChimeTest.TheChimeFileIsWrittenOnceForARunOfStrokes:ChimeTest.EveryPartIsAudibleAndRingsOutWithinItsLength")
 set(TOCSAL_WIN32_SKIP_test_tunes "TuneCompiler.CommandWritesOnePartFilePerPartNamedAfterTheScore:TuneLevels.*")
 set(TOCSAL_WIN32_SKIP_test_language "LanguageTool.GermanFileBuiltAndInstalledTranslatesTheProgram")
 # Cases that read a file while another open holds it exclusively, write into
