@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "platform/screencursor.h"
 #include "platform/win32/winapi.h"
 #include "platform/winconst.h"
 
@@ -15,10 +14,3 @@ int MessageBox(HWND owner, const std::string& text, const std::string& caption, 
   if (yesCancel && answer == IDNO) answer = IDCANCEL;
   return answer == 0 ? IDCANCEL : answer;
 }
-
-// --- The cursor over the whole screen.
-namespace {
-int screenCursor = crDefault;
-}
-void SetScreenCursor(int cursor) { screenCursor = cursor; }
-int ScreenCursor() { return screenCursor; }
