@@ -85,13 +85,25 @@ std::vector<NativeMenuEntry> Entries(NativeMenu menu) {
 long long TrackMenu(NativeMenu menu, std::uint32_t flags, int x, int y) {
   HWND owner = static_cast<HWND>(TrayWindow());
   if (!owner || !::IsMenu(M(menu))) return -1;
+  // A copy is shown: the system greys a window's system menu by the
+  // owner's styles when it opens, and the program's own states must stand.
+  HMENU shown = ::CreatePopupMenu();
+  if (!shown) return -1;
+  for (const NativeMenuEntry& entry : Entries(menu)) {
+    UINT entryFlags = entry.Separator ? MF_SEPARATOR : MF_STRING;
+    if (entry.Grayed) entryFlags |= MF_GRAYED;
+    if (entry.Disabled) entryFlags |= MF_DISABLED;
+    if (entry.Checked) entryFlags |= MF_CHECKED;
+    ::AppendMenuA(shown, entryFlags, entry.Id, entry.Separator ? nullptr : entry.Text.c_str());
+  }
   // A menu of a window that is not in the foreground would stay open when
   // the user clicks elsewhere; the WM_NULL after it lets the next one open.
   ::SetForegroundWindow(owner);
   // The chosen entry comes back here and the owner hears nothing of the
-  // menu, so the system changes none of its entries on the way.
-  const UINT chosen = UINT(::TrackPopupMenu(M(menu), flags | TPM_RETURNCMD | TPM_NONOTIFY, x, y, 0, owner, nullptr));
+  // menu.
+  const UINT chosen = UINT(::TrackPopupMenu(shown, flags | TPM_RETURNCMD | TPM_NONOTIFY, x, y, 0, owner, nullptr));
   ::PostMessageA(owner, WM_NULL, 0, 0);
+  ::DestroyMenu(shown);
   return chosen;
 }
 

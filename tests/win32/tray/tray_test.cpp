@@ -156,11 +156,33 @@ TEST_F(Win32Tray, ThePopupTakesItsAcceleratorKeysAndRefusesGreyedEntries) {
   EXPECT_TRUE(PopupPressing("x"));
   EXPECT_EQ(Commands(), std::vector<std::uint32_t>{1028});
   seen.clear();
-  // A greyed entry's key chooses nothing; Escape closes the menu.
+  // A greyed entry's key chooses nothing (and under Wine closes the menu;
+  // Escape closes it on Windows).
   EXPECT_TRUE(PopupPressing(std::string("h") + char(27)));
   EXPECT_TRUE(Commands().empty());
   EXPECT_TRUE(PopupPressing("s"));
   EXPECT_EQ(Commands(), std::vector<std::uint32_t>{1025});
+}
+
+// The application window's menu is its system menu, which the system would
+// grey by the owner's styles as it opens (Restore for a window that is not
+// minimised): what the program set is what shows.
+TEST_F(Win32Tray, TheApplicationWindowsMenuShowsTheProgramsOwnStates) {
+  NEEDS_DISPLAY();
+  HMENU appMenu = GetSystemMenu(Application()->Handle(), false);
+  ASSERT_NE(appMenu, nullptr);
+  while (GetMenuItemCount(appMenu) > 0) RemoveMenu(appMenu, 0, MF_BYPOSITION);
+  AppendMenuA(appMenu, MF_STRING, SC_RESTORE, "&Restore");
+  AppendMenuA(appMenu, MF_STRING, SC_MINIMIZE, "&Minimize");
+  std::thread presser([] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    testinput::PressKey('r');
+  });
+  EXPECT_TRUE(TrackPopupMenu(appMenu, TPM_LEFTALIGN, 40, 40, wnd));
+  presser.join();
+  Pump();
+  EXPECT_EQ(Commands(), std::vector<std::uint32_t>{SC_RESTORE});
+  GetSystemMenu(Application()->Handle(), true);
 }
 
 TEST_F(Win32Tray, HandOversFromWorkersAreServedWhileThePopupIsOpen) {
