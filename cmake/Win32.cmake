@@ -75,3 +75,12 @@ function(tocsal_win32_test name)
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120 TEST_FILTER "${filter}"
     PROPERTIES ENVIRONMENT "WINEDEBUG=-all")
 endfunction()
+
+# The zip for users: Tocsal.exe alone (static runtime, no DLL beside it),
+# stripped. `cmake --build build-win --target package`.
+set(CPACK_GENERATOR ZIP)
+set(CPACK_PACKAGE_NAME Tocsal)
+set(CPACK_PACKAGE_FILE_NAME Tocsal-${PROJECT_VERSION}-win32)
+set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
+set(CPACK_STRIP_FILES ON)
+include(CPack)
