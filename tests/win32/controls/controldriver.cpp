@@ -116,4 +116,49 @@ int DefaultId(Window window) {
   return HIWORD(r) == DC_HASDEFID ? LOWORD(r) : 0;
 }
 
+namespace {
+struct BoxJob {
+  std::string caption;
+  int button;
+  BoxAnswer* answer;
+};
+
+DWORD WINAPI AnswerBox(void* data) {
+  auto* job = static_cast<BoxJob*>(data);
+  HWND box = nullptr;
+  for (int i = 0; i < 200 && !box; ++i) {
+    box = ::FindWindowA("#32770", job->caption.c_str());
+    if (!box) ::Sleep(25);
+  }
+  BoxAnswer& a = *job->answer;
+  if (box) {
+    a.Found = true;
+    char text[512] = "";
+    ::GetDlgItemTextA(box, 0xFFFF, text, sizeof text);  // the box's static text
+    a.Text = text;
+    a.HasYes = ::GetDlgItem(box, IDYES) != nullptr;
+    a.HasNo = ::GetDlgItem(box, IDNO) != nullptr;
+    a.HasCancel = ::GetDlgItem(box, IDCANCEL) != nullptr;
+    a.HasOk = ::GetDlgItem(box, IDOK) != nullptr;
+    if (HWND button = ::GetDlgItem(box, job->button)) ::PostMessageA(button, BM_CLICK, 0, 0);
+    else ::PostMessageA(box, WM_COMMAND, WPARAM(job->button), 0);
+  }
+  delete job;
+  return 0;
+}
+}  // namespace
+
+BoxAnswer::BoxAnswer(const char* caption, int button) {
+  thread_ = ::CreateThread(nullptr, 0, AnswerBox, new BoxJob{caption, button, this}, 0, nullptr);
+}
+
+void BoxAnswer::Wait() {
+  if (!thread_) return;
+  ::WaitForSingleObject(thread_, INFINITE);
+  ::CloseHandle(thread_);
+  thread_ = nullptr;
+}
+
+BoxAnswer::~BoxAnswer() { Wait(); }
+
 }  // namespace driver

@@ -4,6 +4,7 @@
 // message loop as the backend runs it (its loop filters first). Plain
 // types, so that the tests can include the platform headers beside it.
 #include <cstdint>
+#include <string>
 
 namespace driver {
 
@@ -38,5 +39,23 @@ constexpr std::uint32_t TabStop = 0x00010000L;
 // The id of the window's default push button as the dialog handling asks
 // for it, or 0.
 int DefaultId(Window window);
+
+// Waits on a thread of its own for the system's message box with this
+// caption, notes its buttons and presses the one with the id.
+class BoxAnswer {
+ public:
+  BoxAnswer(const char* caption, int button);
+  ~BoxAnswer();
+  BoxAnswer(const BoxAnswer&) = delete;
+  BoxAnswer& operator=(const BoxAnswer&) = delete;
+  // Waits for the answer's thread; then the fields hold.
+  void Wait();
+  bool Found = false;
+  std::string Text;
+  bool HasYes = false, HasNo = false, HasCancel = false, HasOk = false;
+
+ private:
+  void* thread_;
+};
 
 }  // namespace driver

@@ -12,6 +12,8 @@
 #include "platform/canvas.h"
 #include "platform/controls.h"
 #include "platform/form.h"
+#include "platform/msgbox.h"
+#include "platform/winconst.h"
 #include "platform/win32/nativecontrols.h"
 #include "tests/win32/controls/controldriver.h"
 
@@ -417,6 +419,33 @@ TEST_F(Win32Controls, AccessibleNamesAreTheCaptionsOrWhatCodeNames) {
   EXPECT_EQ(check->AccessibleName(), "Sound & Chimes");
   EXPECT_EQ(list->AccessibleName(), "Chimes");
   EXPECT_EQ(win32::TextOf(Native(list)), "Chimes") << "readers take a list's name from its window text";
+}
+
+// The system has no Yes and Cancel box: the question gets Yes and No, and
+// No answers as Cancel. The form that asks owns the box.
+TEST_F(Win32Controls, YesAndCancelQuestionsAreYesAndNoBoxesWhoseNoIsCancel) {
+  const struct {
+    const char* name;
+    std::uint32_t flags;
+    int press;
+    int answer;
+    bool yes, no, cancel;
+  } rows[] = {
+      {"Yes", MB_YESCANCEL | MB_ICONWARNING, IDYES, IDYES, true, true, false},
+      {"No is Cancel", MB_YESCANCEL | MB_ICONWARNING, IDNO, IDCANCEL, true, true, false},
+      {"OK", MB_OK | MB_ICONERROR, IDOK, IDOK, false, false, false},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    driver::BoxAnswer user("Warning", row.press);
+    EXPECT_EQ(MessageBox(form_->Handle(), "Restore defaults?", "Warning", row.flags), row.answer);
+    user.Wait();
+    ASSERT_TRUE(user.Found);
+    EXPECT_EQ(user.Text, "Restore defaults?");
+    EXPECT_EQ(user.HasYes, row.yes);
+    EXPECT_EQ(user.HasNo, row.no);
+    EXPECT_EQ(user.HasCancel, row.cancel);
+  }
 }
 
 }  // namespace
