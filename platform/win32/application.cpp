@@ -9,7 +9,42 @@
 #include "platform/trayicon.h"
 #include "platform/winconst.h"
 #include "platform/win32/native.h"
+#include "platform/win32/nativewindow.h"
 #include "platform/win32/winapi.h"
+
+namespace {
+
+// The hidden application window: its taskbar button stands for the clock,
+// its window menu is the tray's menu. What the system asks of it goes to
+// the application's own handle, so that a procedure set there sees it.
+class AppWindow final : public win32::WindowClient {
+ public:
+  bool OnWindowMessage(unsigned message, std::uintptr_t wParam, std::intptr_t lParam,
+                       std::intptr_t& result) override {
+    if (message == WM_CLOSE) {
+      // The system's own handling would destroy the window.
+      SendMessage(Application()->Handle(), WM_SYSCOMMAND, SC_CLOSE, 0);
+      return true;
+    }
+    if (message == WM_SYSCOMMAND) {
+      const std::uintptr_t command = wParam & 0xFFF0;
+      if (command == SC_MINIMIZE || command == SC_RESTORE || command == SC_CLOSE) {
+        SendMessage(Application()->Handle(), WM_SYSCOMMAND, command, lParam);
+        return true;
+      }
+    }
+    return false;
+  }
+
+  win32::NativeWindow window = nullptr;
+};
+
+AppWindow& TheAppWindow() {
+  static AppWindow* appWindow = new AppWindow;
+  return *appWindow;
+}
+
+}  // namespace
 
 TApplication* Application() {
   static TApplication* application = new TApplication;
@@ -19,6 +54,13 @@ TApplication* Application() {
 void TApplication::Initialize(const char* platform) {
   InitMainThreadCalls();
   if (!handle_) handle_ = AllocateHWnd([this](TMessage& m) { DefaultWndProc(m); });
+  AppWindow& appWindow = TheAppWindow();
+  if (!appWindow.window) {
+    win32::WindowOptions options;
+    options.Kind = win32::WindowKind::Application;
+    options.Caption = Title;
+    appWindow.window = win32::CreateNativeWindow(options, &appWindow);
+  }
   SetPostedMessageHook([this](TMessage& message, bool& handled) {
     // A copy: the hook may replace itself while it runs.
     TMessageHook hook = OnMessage;
@@ -40,7 +82,9 @@ int TApplication::Run() {
 
 void TApplication::Terminate() { terminated_ = true; }
 
-void TApplication::ProcessMessages() { win32::PumpMessages(0); }
+void TApplication::ProcessMessages() {
+  if (!win32::DispatchPending()) terminated_ = true;
+}
 
 HWND TApplication::Handle() {
   if (!handle_) handle_ = AllocateHWnd([this](TMessage& m) { DefaultWndProc(m); });
@@ -160,4 +204,4 @@ TPoint CursorPos() {
   return TPoint{p.X, p.Y};
 }
 
-win32::NativeWindow win32::NativeApplicationWindow() { return nullptr; }
+win32::NativeWindow win32::NativeApplicationWindow() { return TheAppWindow().window; }

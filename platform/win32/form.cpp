@@ -3,18 +3,49 @@
 #include <map>
 
 #include "platform/application.h"
+#include "platform/winconst.h"
 #include "platform/win32/native.h"
+#include "platform/win32/nativewindow.h"
 #include "platform/win32/unsupported.h"
 
-// A form without a window on screen: it keeps its state (visible, bounds,
-// flags, region) so that the program's logic runs, and shows nothing.
-class FormWidget {
+// A form's state (visible, bounds, flags, region) and its system window,
+// which follows it; without a display there is no system window and the
+// state alone lets the program's logic run.
+class FormWidget final : public win32::WindowClient {
  public:
+  explicit FormWidget(TForm* form) : form_(form) {}
+  ~FormWidget() override { win32::DestroyNativeWindow(window); }
+
+  bool OnWindowMessage(unsigned message, std::uintptr_t wParam, std::intptr_t lParam,
+                       std::intptr_t& result) override {
+    if (message == WM_CLOSE) {
+      form_->Close();
+      return true;
+    }
+    return false;
+  }
+
+  static win32::NativeWindow WindowOf(const TForm* form) { return form->widget_->window; }
+
+  void MakeWindow() {
+    win32::WindowOptions options;
+    options.Owner = win32::NativeApplicationWindow();
+    options.Left = bounds.Left;
+    options.Top = bounds.Top;
+    options.Width = bounds.Width();
+    options.Height = bounds.Height();
+    window = win32::CreateNativeWindow(options, this);
+  }
+
+  win32::NativeWindow window = nullptr;
   bool visible = false;
   bool modal = false;
   bool minimized = false;
   TRect bounds{0, 0, 100, 100};
   TFont font;
+
+ private:
+  TForm* form_;
 };
 
 class KeyPreviewFilter {};
@@ -39,7 +70,8 @@ TRegion CreateRoundRectRgn(int x1, int y1, int x2, int y2, int w, int h) {
 }
 
 TForm::TForm() {
-  widget_ = new FormWidget;
+  widget_ = new FormWidget(this);
+  widget_->MakeWindow();
   canvas_ = std::make_unique<WindowCanvas>();
   handle_ = AllocateHWnd({});
   FormsByHandle()[handle_] = this;
@@ -62,10 +94,15 @@ void TForm::Show() {
   ReportUnsupported("windows on screen");
   if (widget_->visible) return;
   widget_->visible = true;
+  win32::ShowNativeWindow(widget_->window, win32::Showing::Show);
   if (OnShow) OnShow(this);
 }
 
-void TForm::Hide() { widget_->visible = false; }
+void TForm::Hide() {
+  if (!widget_->visible) return;
+  widget_->visible = false;
+  win32::ShowNativeWindow(widget_->window, win32::Showing::Hide);
+}
 
 void TForm::ShowMinimized() {
   Show();
@@ -107,6 +144,7 @@ int TForm::Height() const { return widget_->bounds.Height(); }
 
 void TForm::SetBounds(int left, int top, int width, int height) {
   widget_->bounds = TRect{left, top, left + width, top + height};
+  win32::MoveNativeWindow(widget_->window, left, top, width, height);
 }
 
 void TForm::ApplyFlags() {}
@@ -119,7 +157,10 @@ void TForm::SetCursor(int cursor) { cursor_ = cursor; }
 void TForm::SetColor(TColor colour) { colour_ = colour; }
 TFont TForm::Font() const { return widget_->font; }
 void TForm::SetFont(const TFont& font) { widget_->font = font; }
-void TForm::SetCaption(const std::string& caption) { caption_ = caption; }
+void TForm::SetCaption(const std::string& caption) {
+  caption_ = caption;
+  win32::SetNativeCaption(widget_->window, caption);
+}
 
 void TForm::SetWindowRgn(const TRegion& region, bool redraw) { region_ = region; }
 
@@ -139,4 +180,6 @@ void TForm::InvalidateRect(const TRect& rect) {}
 void TForm::Update() {}
 QWidget* TForm::NativeWidget() const { return nullptr; }
 
-win32::NativeWindow win32::NativeWindowOf(const TForm* form) { return nullptr; }
+win32::NativeWindow win32::NativeWindowOf(const TForm* form) {
+  return form ? FormWidget::WindowOf(form) : nullptr;
+}

@@ -1,4 +1,5 @@
 #include "platform/win32/winapi.h"
+#include "platform/win32/native.h"
 
 #include <algorithm>
 
@@ -330,6 +331,7 @@ void PumpMessages(std::uint32_t ms) {
   if (ms > 0) ::MsgWaitForMultipleObjects(0, nullptr, FALSE, ms, QS_ALLINPUT);
   MSG msg;
   while (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    if (RunLoopFilters(&msg)) continue;
     ::TranslateMessage(&msg);
     ::DispatchMessageA(&msg);
   }
