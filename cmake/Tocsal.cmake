@@ -13,6 +13,23 @@ function(tocsal_module name)
   endif()
 endfunction()
 
+# GoogleTest's header, compiled once for every test program: it is most of
+# what a small test file costs to build. The owner is a program like the
+# tests, with the toolkit's position-independent code, so that the compiler
+# can use the header in them; one without the toolkit (test_dials) compiles
+# the header itself.
+function(tocsal_test_precompiled_header name)
+  if(NOT TARGET tocsal_test_pch)
+    file(WRITE ${PROJECT_BINARY_DIR}/tocsal_test_pch.cpp "int main() { return 0; }\n")
+    add_executable(tocsal_test_pch EXCLUDE_FROM_ALL ${PROJECT_BINARY_DIR}/tocsal_test_pch.cpp)
+    target_link_libraries(tocsal_test_pch PRIVATE tocsal_platform GTest::gtest)
+    target_compile_definitions(tocsal_test_pch PRIVATE TOCSAL_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+                                                       TOCSAL_BINARY_DIR="${PROJECT_BINARY_DIR}")
+    target_precompile_headers(tocsal_test_pch PRIVATE <gtest/gtest.h>)
+  endif()
+  target_precompile_headers(${name} REUSE_FROM tocsal_test_pch)
+endfunction()
+
 # A GoogleTest program from every .cpp of the calling test folder, registered
 # in CTest. Tests that build a QApplication run on the offscreen platform;
 # TOCSAL_SOURCE_DIR and TOCSAL_BINARY_DIR are compiled in.
@@ -31,6 +48,7 @@ function(tocsal_test name)
   target_link_libraries(${name} PRIVATE ${ARGN} GTest::gtest GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE TOCSAL_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
                                              TOCSAL_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  tocsal_test_precompiled_header(${name})
   include(GoogleTest)
   if(WIN32)
     tocsal_win32_test(${name})
