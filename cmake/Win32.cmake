@@ -52,10 +52,7 @@ set(TOCSAL_WIN32_SKIP_test_clock
 ChimeTest.ChimeStartsWithinATickAndStrokesFollowBackToBack:ChimeTest.TheSynthesizerIsLoadedInTheSecondsBeforeAChimeOnly:\
 ChimeTest.ANewRequestCutsTheChimeAtTheNextTick:ChimeTest.MutingStopsTheChimeAndMissedQuartersStayMissed:\
 ChimeTest.OneChimePerMinuteWhateverTheTicks:ChimeTest.AStyleChangeRestartsTheChimeInTheNewStyle:\
-ChimeTest.TheChimeFileIsWrittenOnceForARunOfStrokes:ChimeTest.EveryPartIsAudibleAndRingsOutWithinItsLength:\
-ClockTest.TheIdleClockTicksJustPastEachSecondAndServesAChangeAtOnce:FastTimer.TicksOnlyWhenEnabledWithIntervalAndHandler")
-# The last two: the Windows port of the one-wake-up timer thread (win32/thread.cpp)
-# does not pass them yet under Wine (they time out); to be mended.
+ChimeTest.TheChimeFileIsWrittenOnceForARunOfStrokes:ChimeTest.EveryPartIsAudibleAndRingsOutWithinItsLength")
 set(TOCSAL_WIN32_SKIP_test_tunes "TuneCompiler.CommandWritesOnePartFilePerPartNamedAfterTheScore:TuneLevels.*")
 set(TOCSAL_WIN32_SKIP_test_language "LanguageTool.GermanFileBuiltAndInstalledTranslatesTheProgram")
 # Cases that read a file while another open holds it exclusively, write into
@@ -78,3 +75,12 @@ function(tocsal_win32_test name)
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120 TEST_FILTER "${filter}"
     PROPERTIES ENVIRONMENT "WINEDEBUG=-all")
 endfunction()
+
+# The zip for users: Tocsal.exe alone (static runtime, no DLL beside it),
+# stripped. `cmake --build build-win --target package`.
+set(CPACK_GENERATOR ZIP)
+set(CPACK_PACKAGE_NAME Tocsal)
+set(CPACK_PACKAGE_FILE_NAME Tocsal-${PROJECT_VERSION}-win32)
+set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
+set(CPACK_STRIP_FILES ON)
+include(CPack)
