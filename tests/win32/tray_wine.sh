@@ -4,6 +4,7 @@
 # - a right click on the icon opens the tray menu, with Restore greyed while
 #   the clock is shown and Minimize greyed while it is hidden (a left click
 #   on the icon hides it);
+# - a later start brings the hidden clock back;
 # - the menu's accelerator keys work: "x" chooses E&xit, which saves the
 #   thirteen settings and removes the start-up shortcut;
 # - the logon's end (WM_QUERYENDSESSION, then WM_ENDSESSION, sent as the
@@ -76,7 +77,7 @@ menu_window() {
 menu_open() { [ -n "$(menu_window)" ]; }
 menu_closed() { ! menu_open; }
 program_gone() { ! kill -0 "$pid" 2>/dev/null; }
-tray_shown_or_ended() { tray_shown || program_gone; }
+placed_or_ended() { clock_placed || program_gone; }
 
 click_icon() {  # button
   local w; w=$(tray_window)
@@ -116,14 +117,16 @@ start() {
   rm -f "$link"
   timeout 120 wine "$exe" >"$work/program.log" 2>&1 &
   pid=$!
-  wait_for 60 tray_shown_or_ended
+  # The start adds, removes and adds the icon again before it reads the
+  # settings file, which places the clock: only then is the tray settled.
+  wait_for 60 placed_or_ended
   if program_gone && grep -q 'cannot show the clock yet' "$work/program.log"; then
     echo "tray_wine: this Tocsal.exe has no message loop yet"
     exit 77
   fi
-  tray_shown || fail "no tray icon in Wine's system tray"
+  clock_placed || fail "the clock is not shown where the settings put it: $(cat "$work/program.log")"
+  wait_for 10 tray_shown || fail "no tray icon in Wine's system tray"
   wait_for 30 test -f "$link" || fail "no start-up shortcut $link"
-  wait_for 30 clock_placed || fail "the clock is not shown where the settings put it"
 }
 
 ended() {  # seconds
@@ -152,7 +155,15 @@ wait_for 10 menu_closed || fail "Escape left the menu open"
 click_icon 1
 wait_for 20 clock_hidden || fail "a left click on the icon did not hide the clock"
 open_menu_and_check_greying hidden
+xdotool key Escape
+wait_for 10 menu_closed || fail "Escape left the menu open"
+# A later start brings the hidden clock back into view and ends at once.
+timeout 60 wine "$exe" >"$work/second.log" 2>&1 || fail "the later start ended with status $?: $(cat "$work/second.log")"
+wait_for 20 clock_shown || fail "a later start did not bring the clock back"
+kill -0 "$pid" 2>/dev/null || fail "the running program ended on a later start"
 rm -f "$ini"
+click_icon 3
+wait_for 10 menu_open || fail "no tray menu opened on a right click on the icon"
 xdotool key x
 ended 30
 check_settings
@@ -166,4 +177,4 @@ grep -q 'may-end=1' <<<"$out" || fail "the program did not let the logon end: $o
 ended 30
 check_settings
 [ -e "$link" ] || fail "the logon's end removed the start-up shortcut"
-echo "tray_wine: menu, greying, Exit and the logon's end as expected"
+echo "tray_wine: menu, greying, later start, Exit and the logon's end as expected"
