@@ -27,6 +27,7 @@ class Win32Controls : public ::testing::Test {
     if (!driver::CanShowWindows()) GTEST_SKIP() << "no display to show windows on";
     form_ = std::make_unique<TForm>();
     form_->SetFont(TFont{"Arial", 8});
+    form_->SetBounds(0, 0, 400, 400);
   }
   void TearDown() override {
     for (auto it = controls_.rbegin(); it != controls_.rend(); ++it) delete *it;
