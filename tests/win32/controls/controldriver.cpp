@@ -117,6 +117,31 @@ int DefaultId(Window window) {
 }
 
 namespace {
+void (*loopCall)(void*) = nullptr;
+void* loopData = nullptr;
+UINT_PTR loopTimer = 0;
+
+void CALLBACK LoopTimer(HWND, UINT, UINT_PTR, DWORD) {
+  auto* call = loopCall;
+  void* data = loopData;
+  CancelRunFromLoop();
+  if (call) call(data);
+}
+}  // namespace
+
+void RunFromLoop(void (*call)(void*), void* data) {
+  loopCall = call;
+  loopData = data;
+  loopTimer = ::SetTimer(nullptr, 0, 50, LoopTimer);
+}
+
+void CancelRunFromLoop() {
+  if (loopTimer) ::KillTimer(nullptr, loopTimer);
+  loopTimer = 0;
+  loopCall = nullptr;
+}
+
+namespace {
 struct BoxJob {
   std::string caption;
   int button;

@@ -40,6 +40,12 @@ constexpr std::uint32_t TabStop = 0x00010000L;
 // for it, or 0.
 int DefaultId(Window window);
 
+// Runs the call from the next message loop that waits, such as a modal
+// window's.
+void RunFromLoop(void (*call)(void*), void* data);
+// Takes back a call RunFromLoop has not run yet.
+void CancelRunFromLoop();
+
 // Waits on a thread of its own for the system's message box with this
 // caption, notes its buttons and presses the one with the id.
 class BoxAnswer {
