@@ -43,14 +43,13 @@ Vec At(double hours, double r) {
   return {Centre + std::sin(a) * r, Centre - std::cos(a) * r};
 }
 
-double Distance(Vec p, Vec q) { return std::hypot(p.x - q.x, p.y - q.y); }
-
-double DistanceToSegment(Vec p, Vec a, Vec b) {
+// The point of the segment from a to b nearest to p.
+Vec NearestOnSegment(Vec p, Vec a, Vec b) {
   double dx = b.x - a.x, dy = b.y - a.y;
   double length = dx * dx + dy * dy;
-  if (length == 0) return Distance(p, a);
+  if (length == 0) return a;
   double t = std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / length, 0.0, 1.0);
-  return Distance(p, {a.x + t * dx, a.y + t * dy});
+  return {a.x + t * dx, a.y + t * dy};
 }
 
 // Bottom first: the rim, the face, the hour marks, the hour hand, the
@@ -71,11 +70,29 @@ const std::vector<Shape>& Shapes() {
   return shapes;
 }
 
+// Whether p lies on the shape: within its half-width of the segment. The
+// icon is drawn at every start, so the cheap answers come first: a point
+// beyond the box around the segment, or clearly inside or outside by the
+// squared distance; only a point near the edge takes the exact distance,
+// which decides as it always has.
+bool OnShape(Vec p, const Shape& s) {
+  const double margin = s.r + 1e-9;
+  if (p.x < std::min(s.from.x, s.to.x) - margin || p.x > std::max(s.from.x, s.to.x) + margin ||
+      p.y < std::min(s.from.y, s.to.y) - margin || p.y > std::max(s.from.y, s.to.y) + margin)
+    return false;
+  const Vec q = NearestOnSegment(p, s.from, s.to);
+  const double dx = p.x - q.x, dy = p.y - q.y;
+  const double squared = dx * dx + dy * dy, limit = s.r * s.r;
+  if (squared < limit * (1 - 1e-9)) return true;
+  if (squared > limit * (1 + 1e-9)) return false;
+  return std::hypot(dx, dy) <= s.r;
+}
+
 // The colour of the picture at a point in units, or none outside the clock.
 std::optional<TColor> ColourAt(Vec p) {
   const std::vector<Shape>& shapes = Shapes();
   for (auto shape = shapes.rbegin(); shape != shapes.rend(); ++shape)
-    if (DistanceToSegment(p, shape->from, shape->to) <= shape->r) return shape->colour;
+    if (OnShape(p, *shape)) return shape->colour;
   return std::nullopt;
 }
 

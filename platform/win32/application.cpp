@@ -1,8 +1,6 @@
 #include "platform/application.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 
 #include "platform/form.h"
 #include "platform/mainthread.h"
@@ -14,26 +12,25 @@
 
 namespace {
 
-// The hidden application window: its taskbar button stands for the clock,
-// its window menu is the tray's menu. What the system asks of it goes to
-// the application's own handle, so that a procedure set there sees it.
+// The hidden application window: it owns the forms' windows, its taskbar
+// button stands for the clock, its window menu is the tray's menu. What the
+// system asks of it is posted to the application's own handle, where the
+// message hook sees it as it sees the tray's messages.
 class AppWindow final : public win32::WindowClient {
  public:
-  bool OnWindowMessage(unsigned message, std::uintptr_t wParam, std::intptr_t lParam,
-                       std::intptr_t& result) override {
-    if (message == WM_CLOSE) {
-      // The system's own handling would destroy the window.
-      SendMessage(Application()->Handle(), WM_SYSCOMMAND, SC_CLOSE, 0);
-      return true;
-    }
-    if (message == WM_SYSCOMMAND) {
-      const std::uintptr_t command = wParam & 0xFFF0;
-      if (command == SC_MINIMIZE || command == SC_RESTORE || command == SC_CLOSE) {
-        SendMessage(Application()->Handle(), WM_SYSCOMMAND, command, lParam);
-        return true;
-      }
-    }
-    return false;
+  void OnCloseRequest() override { PostMessage(Application()->Handle(), WM_SYSCOMMAND, SC_CLOSE, 0); }
+
+  bool OnSysCommand(unsigned command, std::intptr_t lParam) override {
+    if (command != SC_MINIMIZE && command != SC_RESTORE && command != SC_CLOSE) return false;
+    PostMessage(Application()->Handle(), WM_SYSCOMMAND, command, lParam);
+    return true;
+  }
+
+  // Activated by its taskbar button: the clock is what the user wants.
+  void OnActivated() override {
+    TForm* form = Application()->MainForm;
+    if (form && form->Visible() && !form->Minimized())
+      win32::ActivateNativeWindow(win32::NativeWindowOf(form));
   }
 
   win32::NativeWindow window = nullptr;
@@ -42,6 +39,17 @@ class AppWindow final : public win32::WindowClient {
 AppWindow& TheAppWindow() {
   static AppWindow* appWindow = new AppWindow;
   return *appWindow;
+}
+
+// The taskbar button: none while the tray has it, else shown minimised
+// while the application is.
+void ApplyAppWindow(bool hidden, bool iconic) {
+  win32::NativeWindow window = TheAppWindow().window;
+  if (!window) return;
+  if (hidden) win32::ShowNativeWindow(window, win32::Showing::Hide);
+  else if (iconic) win32::ShowNativeWindow(window, win32::Showing::Minimize);
+  else if (win32::NativeWindowIconic(window)) win32::ShowNativeWindow(window, win32::Showing::Restore);
+  else if (!win32::NativeWindowVisible(window)) win32::ShowNativeWindow(window, win32::Showing::ShowNoActivate);
 }
 
 }  // namespace
@@ -60,6 +68,7 @@ void TApplication::Initialize(const char* platform) {
     options.Kind = win32::WindowKind::Application;
     options.Caption = Title;
     appWindow.window = win32::CreateNativeWindow(options, &appWindow);
+    ApplyTaskbarEntry();
   }
   SetPostedMessageHook([this](TMessage& message, bool& handled) {
     // A copy: the hook may replace itself while it runs.
@@ -69,18 +78,17 @@ void TApplication::Initialize(const char* platform) {
 }
 
 int TApplication::Run() {
-  if (terminated_) return 0;
-  // The clock's window, its tray icon, menus, dialogs and chimes have no
-  // Windows implementation yet: a clock that nobody could see or end would
-  // run on for ever. The program has started and read its settings by now;
-  // it ends at once, with a failure status (its own end would report 0).
-  std::fputs("Tocsal: this Windows build cannot show the clock yet (no windows, tray, menus, dialogs or sound)\n",
-             stderr);
-  std::fflush(stderr);
-  std::_Exit(1);
+  while (!terminated_)
+    if (!win32::WaitAndDispatch()) break;
+  terminated_ = true;
+  return 0;
 }
 
-void TApplication::Terminate() { terminated_ = true; }
+void TApplication::Terminate() {
+  terminated_ = true;
+  // Wakes the loop that waits for a message.
+  win32::PostQuit();
+}
 
 void TApplication::ProcessMessages() {
   if (!win32::DispatchPending()) terminated_ = true;
@@ -127,12 +135,14 @@ void TApplication::Minimize() {
     }
   }
   MinimiseMainForm();
+  ApplyAppWindow(TrayTakesTheTaskbarEntry(), true);
   if (OnMinimize) OnMinimize(this);
 }
 
 void TApplication::Restore() {
   const bool wasIconic = iconic_;
   iconic_ = false;
+  ApplyAppWindow(TrayTakesTheTaskbarEntry(), false);
   std::vector<TForm*> forms;
   forms.swap(hiddenByMinimize_);
   for (TForm* form : forms)
@@ -172,6 +182,7 @@ void TApplication::ShowAppWindow(bool show) {
 void TApplication::ApplyTaskbarEntry() {
   if (MainForm) MainForm->SetSkipTaskbar(TrayTakesTheTaskbarEntry());
   if (iconic_) MinimiseMainForm();
+  ApplyAppWindow(TrayTakesTheTaskbarEntry(), iconic_);
 }
 
 void TApplication::AddForm(TForm* form) {

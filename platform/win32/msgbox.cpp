@@ -3,9 +3,9 @@
 #include <string>
 
 #include "platform/form.h"
-#include "platform/screencursor.h"
 #include "platform/win32/native.h"
 #include "platform/win32/nativecontrols.h"
+#include "platform/win32/winapi.h"
 #include "platform/winconst.h"
 
 // --- Message boxes: the system's own, owned by the form that asks, so
@@ -19,10 +19,3 @@ int MessageBox(HWND owner, const std::string& text, const std::string& caption, 
   if (yesCancel && answer == IDNO) answer = IDCANCEL;
   return answer == 0 ? IDCANCEL : answer;
 }
-
-// --- The cursor over the whole screen.
-namespace {
-int screenCursor = crDefault;
-}
-void SetScreenCursor(int cursor) { screenCursor = cursor; }
-int ScreenCursor() { return screenCursor; }

@@ -188,10 +188,10 @@ bool CreateShortcut(const std::string& link, const std::string& target, const st
     return false;
   bool ok = SUCCEEDED(shellLink->SetPath(target.c_str())) && SUCCEEDED(shellLink->SetArguments(arguments.c_str())) &&
             SUCCEEDED(shellLink->SetWorkingDirectory(workingFolder.c_str())) &&
-            SUCCEEDED(shellLink->SetDescription(description.c_str()));
+            (description.empty() || SUCCEEDED(shellLink->SetDescription(description.c_str())));
   IPersistFile* file = nullptr;
   if (ok && SUCCEEDED(shellLink->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file)))) {
-    ok = SUCCEEDED(file->Save(Wide(link).c_str(), TRUE));
+    ok = SUCCEEDED(file->Save(Wide(link).c_str(), FALSE));
     file->Release();
   } else {
     ok = false;
@@ -217,6 +217,11 @@ std::string ShortcutTarget(const std::string& link) {
   }
   shellLink->Release();
   return target;
+}
+
+void TerminateNow(unsigned status) {
+  ::TerminateProcess(::GetCurrentProcess(), status);
+  for (;;) ::Sleep(INFINITE);
 }
 
 OpenResult OpenFile(const std::string& path, Access access, Disposition disposition, Share share) {
