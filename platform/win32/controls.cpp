@@ -278,24 +278,6 @@ bool ControlFilter(NativeWindow window, unsigned message, std::uintptr_t wParam,
   return win32::ControlMessage(window, message, wParam, lParam, result);
 }
 
-TForm* FormOfWindow(NativeWindow root) {
-  for (ControlState* s : States())
-    if (s->window && win32::ParentOf(s->window) == root) return s->form;
-  return nullptr;
-}
-
-bool PreviewKey(NativeWindow root, unsigned, std::uintptr_t key) {
-  TForm* form = FormOfWindow(root);
-  if (!form || !form->KeyPreview() || !form->OnKeyDown) return false;
-  const int original = int(key);
-  int changed = original;
-  try {
-    form->OnKeyDown(form, changed, 0);
-  } catch (...) {
-  }
-  return original != 0 && changed == 0;
-}
-
 int DefaultButtonOf(NativeWindow root) {
   for (ControlState* s : States()) {
     if (s->kind != ControlKind::Button || !s->window || win32::ParentOf(s->window) != root) continue;
@@ -309,7 +291,6 @@ void InstallHandlers() {
   static const bool installed = [] {
     win32::AddMessageFilter(&ControlFilter);
     win32::AddLoopFilter(&win32::DialogKeys);
-    win32::SetKeyPreviewHook(&PreviewKey);
     win32::SetDefaultButtonHook(&DefaultButtonOf);
     return true;
   }();

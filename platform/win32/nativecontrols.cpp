@@ -169,7 +169,6 @@ bool CursorOfChildAt(HWND parent) {
   return false;
 }
 
-KeyPreviewHook keyPreview = nullptr;
 DefaultButtonHook defaultButton = nullptr;
 
 LRESULT CALLBACK HostProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -587,7 +586,6 @@ bool ControlMessage(NativeWindow window, unsigned message, std::uintptr_t wParam
   }
 }
 
-void SetKeyPreviewHook(KeyPreviewHook hook) { keyPreview = hook; }
 void SetDefaultButtonHook(DefaultButtonHook hook) { defaultButton = hook; }
 
 bool DialogKeys(NativeMessage message) {
@@ -597,17 +595,9 @@ bool DialogKeys(NativeMessage message) {
   if (!sink) return false;
   HWND root = ::GetAncestor(m->hwnd, GA_ROOT);
   if (!root) return false;
-  const ControlKind kind = KindOf(m->hwnd);
-  if (m->message == WM_KEYDOWN) {
-    // An opened list keeps Enter and Escape for itself.
-    const bool listOpen = kind == ControlKind::ComboBox && DroppedDown(m->hwnd);
-    if (!(listOpen && (m->wParam == VK_RETURN || m->wParam == VK_ESCAPE)) && keyPreview &&
-        keyPreview(root, m->message, m->wParam))
-      return true;
-    if (m->wParam == VK_RETURN && kind == ControlKind::Button) {
-      sink->Pressed();
-      return true;
-    }
+  if (m->message == WM_KEYDOWN && m->wParam == VK_RETURN && KindOf(m->hwnd) == ControlKind::Button) {
+    sink->Pressed();
+    return true;
   }
   return ::IsDialogMessageW(root, m) != 0;
 }

@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-#include "platform/win32/native.h"
+#include "platform/win32/nativewindow.h"
 
 namespace driver {
 
@@ -35,13 +35,8 @@ void Focus(Window control) {
 Window Focused() { return ::GetFocus(); }
 
 void Pump() {
-  MSG msg;
   for (int round = 0; round < 3; ++round) {
-    while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      if (win32::RunLoopFilters(&msg)) continue;
-      ::TranslateMessage(&msg);
-      ::DispatchMessageW(&msg);
-    }
+    win32::DispatchPending();
     ::Sleep(5);
   }
 }

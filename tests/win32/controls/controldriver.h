@@ -18,7 +18,7 @@ bool CanShowWindows();
 void ShowTopLevel(Window window);
 void Focus(Window control);
 Window Focused();
-// Runs the pending messages through the backend's loop filters.
+// Runs the pending messages through the backend's own loop.
 void Pump();
 // A left click at the client point of the window.
 void ClickAt(Window window, int x, int y);

@@ -360,7 +360,7 @@ TEST_F(Win32Controls, TabFollowsTheTabOrder) {
 }
 
 // The form previews the keys of its controls: Escape reaches it from a
-// list, and a key it swallows never reaches the list.
+// list, and a letter it swallows never makes the list jump to its item.
 TEST_F(Win32Controls, TheFormPreviewsTheKeysOfItsControls) {
   auto* list = Make<TListBox>(10, 10, 120, 80);
   list->SetItems({"Alpha", "Beta"});
@@ -370,14 +370,17 @@ TEST_F(Win32Controls, TheFormPreviewsTheKeysOfItsControls) {
   form_->SetKeyPreview(true);
   form_->OnKeyDown = [&](TObject*, int& key, TShiftState) {
     keys.push_back(key);
-    if (key == driver::VkDown) key = 0;
+    if (key == 'B') key = 0;
   };
   ShowForm();
   driver::Focus(Native(list));
   driver::Key(driver::VkEscape);
-  driver::Key(driver::VkDown);
-  EXPECT_EQ(keys, (std::vector<int>{driver::VkEscape, driver::VkDown}));
-  EXPECT_EQ(list->ItemIndex(), 0) << "the swallowed Down never moved the selection";
+  driver::Key('B');
+  EXPECT_EQ(keys, (std::vector<int>{driver::VkEscape, 'B'}));
+  EXPECT_EQ(list->ItemIndex(), 0) << "the swallowed letter never chose Beta";
+  form_->OnKeyDown = nullptr;
+  driver::Key('B');
+  EXPECT_EQ(list->ItemIndex(), 1) << "without the preview the letter chooses Beta";
 }
 
 // A label measures its caption in its font; a picture shows the form where
