@@ -171,16 +171,6 @@ bool CursorOfChildAt(HWND parent) {
 
 DefaultButtonHook defaultButton = nullptr;
 
-LRESULT CALLBACK HostProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  std::intptr_t result = 0;
-  if (ControlMessage(wnd, msg, wParam, lParam, result)) return result;
-  if (msg == WM_CLOSE) {
-    ::ShowWindow(wnd, SW_HIDE);
-    return 0;
-  }
-  return ::DefWindowProcW(wnd, msg, wParam, lParam);
-}
-
 }  // namespace
 
 NativeWindow CreateControl(ControlKind kind, NativeWindow parent, ControlSink* sink) {
@@ -345,6 +335,7 @@ void SetItems(NativeWindow list, const std::vector<std::string>& items) {
 }
 
 int Selection(NativeWindow list) {
+  if (!list) return -1;
   const bool combo = KindOf(W(list)) == ControlKind::ComboBox;
   return int(::SendMessageW(W(list), combo ? CB_GETCURSEL : LB_GETCURSEL, 0, 0));
 }
@@ -466,25 +457,6 @@ void DrawFocusFrame(void* dc, const Box& box) {
 
 std::uint32_t SelectionTextColour() { return ::GetSysColor(COLOR_HIGHLIGHTTEXT); }
 std::uint32_t SelectionColour() { return ::GetSysColor(COLOR_HIGHLIGHT); }
-
-NativeWindow MakeHostWindow() {
-  static const wchar_t* const className = [] {
-    WNDCLASSW cls = {};
-    cls.lpfnWndProc = HostProc;
-    cls.hInstance = ::GetModuleHandleW(nullptr);
-    cls.hCursor = ::LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));  // IDC_ARROW
-    cls.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
-    cls.lpszClassName = L"TocsalControlHost";
-    ::RegisterClassW(&cls);
-    return cls.lpszClassName;
-  }();
-  return ::CreateWindowExW(0, className, L"", WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN, 0, 0, 320,
-                           240, nullptr, nullptr, ::GetModuleHandleW(nullptr), nullptr);
-}
-
-void DestroyHostWindow(NativeWindow host) {
-  if (host) ::DestroyWindow(W(host));
-}
 
 bool ControlMessage(NativeWindow window, unsigned message, std::uintptr_t wParam, std::intptr_t lParam,
                     std::intptr_t& result) {

@@ -131,13 +131,8 @@ void DrawFocusFrame(void* dc, const Box& box);
 std::uint32_t SelectionTextColour();
 std::uint32_t SelectionColour();
 
-// The window that holds a form's controls while the form has no system
-// window of its own: hidden, top-level, with the same handling.
-NativeWindow MakeHostWindow();
-void DestroyHostWindow(NativeWindow host);
-
 // The handling of our controls' notifications in their parent's window
-// procedure; installed with AddMessageFilter and run by host windows.
+// procedure; installed with AddMessageFilter.
 bool ControlMessage(NativeWindow window, unsigned message, std::uintptr_t wParam, std::intptr_t lParam,
                     std::intptr_t& result);
 
