@@ -452,4 +452,22 @@ TEST_F(Win32Controls, YesAndCancelQuestionsAreYesAndNoBoxesWhoseNoIsCancel) {
   }
 }
 
+// A form frees its controls with its window; a control freed first takes
+// its window with it.
+TEST_F(Win32Controls, ControlsGoWithTheirFormOrAlone) {
+  auto form = std::make_unique<TForm>();
+  auto alive = std::make_shared<int>(0);
+  auto* first = new TCheckBox(form.get());
+  first->OnClick = [alive](TObject*) {};
+  auto* second = new TListBox(form.get());
+  second->OnClick = [alive](TObject*) {};
+  const Window secondWindow = Native(second);
+  delete first;
+  EXPECT_EQ(alive.use_count(), 2) << "the check box went alone";
+  EXPECT_EQ(win32::ControlsOf(win32::NativeWindowOf(form.get())),
+            (std::vector<win32::NativeWindow>{secondWindow}));
+  form.reset();
+  EXPECT_EQ(alive.use_count(), 1) << "the list went with the form";
+}
+
 }  // namespace
