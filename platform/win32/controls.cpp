@@ -1,7 +1,6 @@
 #include "platform/controls.h"
 
 #include <algorithm>
-#include <map>
 #include <string>
 #include <vector>
 
