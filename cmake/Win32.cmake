@@ -46,16 +46,17 @@ set(TOCSAL_WIN32_TESTS common support language itembox textpicture shell clock p
 # Test files that need the toolkit or POSIX processes.
 set(TOCSAL_WIN32_LEAVE_OUT_test_platform application_test.cpp instancechannel_test.cpp)
 set(TOCSAL_WIN32_LEAVE_OUT_test_support hostilefiles_test.cpp)
-# Cases that need the sequencer's sound, or run a native tool.
+# The chime cases play in real time through the MCI sequencer here (the
+# test MIDI mapper hears them): left out are those that take minutes
+# (sequences, watches) or most of half a minute and are covered by
+# test_win32sound's hour (strokes back to back, a style change), those that
+# need the synthesizer's audio or its soundfont, and the one that sets the
+# chime file's time with utime, which fails here.
 set(TOCSAL_WIN32_SKIP_test_clock
-    "ChimeTest.SequencesByStyleSetAndTime:ChimeTest.ShipsBellsCountTheWatches:ChimeTest.PairedBellsPauseByThePairGap:\
+    "ChimeTest.SequencesByStyleSetAndTime:ChimeTest.ShipsBellsCountTheWatches:\
 ChimeTest.ChimeStartsWithinATickAndStrokesFollowBackToBack:ChimeTest.TheSynthesizerIsLoadedInTheSecondsBeforeAChimeOnly:\
-ChimeTest.ANewRequestCutsTheChimeAtTheNextTick:ChimeTest.MutingStopsTheChimeAndMissedQuartersStayMissed:\
-ChimeTest.OneChimePerMinuteWhateverTheTicks:ChimeTest.AStyleChangeRestartsTheChimeInTheNewStyle:\
-ChimeTest.TheChimeFileIsWrittenOnceForARunOfStrokes:ChimeTest.EveryPartIsAudibleAndRingsOutWithinItsLength:\
-ClockTest.TheIdleClockTicksJustPastEachSecondAndServesAChangeAtOnce:FastTimer.TicksOnlyWhenEnabledWithIntervalAndHandler")
-# The last two: the Windows port of the one-wake-up timer thread (win32/thread.cpp)
-# does not pass them yet under Wine (they time out); to be mended.
+ChimeTest.AStyleChangeRestartsTheChimeInTheNewStyle:\
+ChimeTest.TheChimeFileIsWrittenOnceForARunOfStrokes:ChimeTest.EveryPartIsAudibleAndRingsOutWithinItsLength")
 set(TOCSAL_WIN32_SKIP_test_tunes "TuneCompiler.CommandWritesOnePartFilePerPartNamedAfterTheScore:TuneLevels.*")
 set(TOCSAL_WIN32_SKIP_test_language "LanguageTool.GermanFileBuiltAndInstalledTranslatesTheProgram")
 # Cases that read a file while another open holds it exclusively, write into
@@ -70,11 +71,31 @@ DataPathTest.FoldersFromTheEnvironmentAreTakenAsTheyAre")
 set(TOCSAL_WIN32_SKIP_test_cleantemp "CleanTempTest.OnlyZmpFilesOfTheFolderItselfAreTouched")
 set(TOCSAL_WIN32_SKIP_test_shell "SettingsTest.AFileNamedInOtherLetterCaseIsReadAndSavedInto")
 set(TOCSAL_WIN32_SKIP_test_help "ShowHelpTest.PageLockedByAnotherProcessShowsFileInUse")
+# Test programs that play chimes: the MCI sequencer plays through the
+# test-only MIDI mapper (tests/win32/fakemidimap), which its build puts
+# beside them, chosen over Wine's own for them alone.
+set(TOCSAL_WIN32_FAKE_MIDI test_clock test_win32sound)
 function(tocsal_win32_test name)
   set(filter "*")
   if(DEFINED TOCSAL_WIN32_SKIP_${name})
     set(filter "*:-${TOCSAL_WIN32_SKIP_${name}}")
   endif()
+  set(environment "WINEDEBUG=-all")
+  if(name IN_LIST TOCSAL_WIN32_FAKE_MIDI)
+    add_dependencies(${name} fakemidimap)
+    # One variable only: a list would be split apart on its way into the
+    # discovered tests (scripts/test-windows sets WINEDEBUG for the run).
+    set(environment "WINEDLLOVERRIDES=midimap=n")
+  endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120 TEST_FILTER "${filter}"
-    PROPERTIES ENVIRONMENT "WINEDEBUG=-all")
+    PROPERTIES ENVIRONMENT "${environment}")
 endfunction()
+
+# The zip for users: Tocsal.exe alone (static runtime, no DLL beside it),
+# stripped. `cmake --build build-win --target package`.
+set(CPACK_GENERATOR ZIP)
+set(CPACK_PACKAGE_NAME Tocsal)
+set(CPACK_PACKAGE_FILE_NAME Tocsal-${PROJECT_VERSION}-win32)
+set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
+set(CPACK_STRIP_FILES ON)
+include(CPack)

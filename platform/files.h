@@ -24,7 +24,7 @@ std::string NativePath(const std::string& path, bool matchExisting = true);
 struct TFileInfo {
   bool Directory = false;
   bool ReadOnly = false;  // the owner's write bit is clear
-  bool Executable = false;  // the owner's run bit is set
+  bool Executable = false;  // the owner's run bit is set (Windows: any file)
   std::int64_t Size = 0;
   std::time_t LastWrite = 0;  // seconds since 1970, universal time
 };

@@ -217,13 +217,6 @@ class KeyPreviewFilter : public QObject {
   QPointer<QWidget> lastReceiver_;
 };
 
-TRegion CreateRoundRectRgn(int x1, int y1, int x2, int y2, int w, int h) {
-  TRegion region;
-  region.Ellipse = (w >= x2 - x1 && h >= y2 - y1);
-  region.Box = TRect{x1, y1, x2, y2};
-  return region;
-}
-
 TForm::TForm() {
   widget_ = new FormWidget(this);
   canvas_ = std::make_unique<WindowCanvas>(widget_);
@@ -341,16 +334,6 @@ int TForm::ShowModal() {
 
 bool TForm::Modal() const { return widget_->modalLoop != nullptr; }
 
-void TForm::Close() {
-  bool canClose = true;
-  if (OnCloseQuery) OnCloseQuery(this, canClose);
-  if (!canClose) return;
-  TCloseAction action = caHide;
-  if (OnClose) OnClose(this, action);
-  if (action == caHide || action == caFree) Hide();
-  else if (action == caMinimize) Application()->Minimize();
-}
-
 int TForm::Left() const { return holding_ ? held_.Left : widget_->x(); }
 int TForm::Top() const { return holding_ ? held_.Top : widget_->y(); }
 int TForm::Width() const { return holding_ ? held_.Width() : widget_->width(); }
@@ -376,18 +359,6 @@ void TForm::ApplyFlags() {
   widget_->setWindowFlags(flags);
   widget_->setGeometry(geometry);
   if (visible) widget_->show();
-}
-
-void TForm::SetFormStyle(TFormStyle style) {
-  if (style == style_) return;
-  style_ = style;
-  ApplyFlags();
-}
-
-void TForm::SetBorderless(bool borderless) {
-  if (borderless == borderless_) return;
-  borderless_ = borderless;
-  ApplyFlags();
 }
 
 void TForm::SetBorderStyle(TFormBorderStyle style) {

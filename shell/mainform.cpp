@@ -1,7 +1,5 @@
 #include "shell/mainform.h"
 
-#include <unistd.h>
-
 #include <cstring>
 #include <vector>
 
@@ -12,6 +10,7 @@
 #include "platform/canvas.h"
 #include "platform/files.h"
 #include "platform/guard.h"
+#include "platform/startuplink.h"
 #include "platform/streams.h"
 #include "resources/carrier.h"
 #include "resources/texts/texts.h"
@@ -65,34 +64,6 @@ void RefreshProgramCopy(const std::string& program, const std::string& copy) {
   });
 }
 
-// A Desktop Entry string value: the escapes every string value needs.
-std::string EntryString(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    switch (c) {
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\t': out += "\\t"; break;
-      case '\r': out += "\\r"; break;
-      default: out += c;
-    }
-  }
-  return out;
-}
-
-// The program path as one quoted argument of an Exec key, so that no
-// character of the path can split it or be read as a field code.
-std::string ExecArgument(const std::string& path) {
-  std::string quoted = "\"";
-  for (char c : path) {
-    if (c == '"' || c == '`' || c == '$' || c == '\\') quoted += '\\';
-    if (c == '%') quoted += '%';
-    quoted += c;
-  }
-  quoted += '"';
-  return EntryString(quoted);
-}
-
 }  // namespace
 
 TForm1::TForm1() {
@@ -141,7 +112,7 @@ void TForm1::FormCreate(TObject*) {
         if (General()->AlreadyRunning(ProductName)) {
           // Another instance runs, asked to come into view: end at once,
           // showing and touching nothing here.
-          ::_exit(0);
+          EndProcessNow(0);
         }
         Clock = new TTocsal(this, &criFiles);
         criFiles.SetSize(1, 1);
@@ -155,7 +126,7 @@ void TForm1::FormCreate(TObject*) {
           dialog->SetOnActivate([this](TObject* sender) { TocsalDialog_OnShow(sender); });
         }
         FAbout->FOnShow = [this](TObject* sender) { TocsalDialog_OnShow(sender); };
-        RefreshProgramCopy(ProgramFilePath(), DataPath("Accessories\\") + ProductName);
+        RefreshProgramCopy(ProgramFilePath(), DataPath("Accessories\\") + ProgramFileName(ProductName));
         Clock->FStarting = false;
         _StartupLink(ProgramFilePath(), ProductName, false);
       }))
@@ -246,19 +217,15 @@ void TForm1::_StartupLink(const std::string& target, std::string name, bool remo
     const std::string folder = FolderOf(target);
     const std::string startup = StartupFolder();
     if (startup.empty()) return;
-    const std::string link = startup + name + ".desktop";
+    const std::string link = startup + StartupLinkFileName(name);
     if (remove) {
       Paths()->RemoveFile(link);
       return;
     }
     MakeFolders(startup);
-    std::string entry = "[Desktop Entry]\n";
-    entry += "Type=Application\n";
-    entry += "Name=" + EntryString(name) + "\n";
-    entry += "Exec=" + ExecArgument(target) + "\n";
-    entry += "Path=" + EntryString(folder) + "\n";
-    std::string error;
-    SaveTextFile(link, entry, error);
+    // Over an old link only where it may be removed; never half a link.
+    if (!Paths()->RemoveFile(link)) return;
+    if (!WriteStartupLink(link, name, target, folder)) Paths()->RemoveFile(link);
   });
 }
 

@@ -1,12 +1,12 @@
 #include "shell/modules.h"
 
 #include <cstdio>
-#include <unistd.h>
 
 #include "dialogs/tocsaldialog.h"
 #include "itembox/zfile.h"
 #include "itembox/ziphandler.h"
 #include "platform/guard.h"
+#include "platform/startuplink.h"
 #include "sound/testmidi.h"
 #include "support/datafolders.h"
 #include "support/general.h"
@@ -49,5 +49,5 @@ void EndProgram(int status) {
   RunModuleShutdowns();
   std::fflush(nullptr);
   // Static destructors would tear down the toolkit under live windows.
-  ::_exit(status);
+  EndProcessNow(status);
 }

@@ -1,15 +1,58 @@
 #include "platform/application.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 
 #include "platform/form.h"
 #include "platform/mainthread.h"
 #include "platform/trayicon.h"
 #include "platform/winconst.h"
 #include "platform/win32/native.h"
+#include "platform/win32/nativewindow.h"
 #include "platform/win32/winapi.h"
+
+namespace {
+
+// The hidden application window: it owns the forms' windows, its taskbar
+// button stands for the clock, its window menu is the tray's menu. What the
+// system asks of it is posted to the application's own handle, where the
+// message hook sees it as it sees the tray's messages.
+class AppWindow final : public win32::WindowClient {
+ public:
+  void OnCloseRequest() override { PostMessage(Application()->Handle(), WM_SYSCOMMAND, SC_CLOSE, 0); }
+
+  bool OnSysCommand(unsigned command, std::intptr_t lParam) override {
+    if (command != SC_MINIMIZE && command != SC_RESTORE && command != SC_CLOSE) return false;
+    PostMessage(Application()->Handle(), WM_SYSCOMMAND, command, lParam);
+    return true;
+  }
+
+  // Activated by its taskbar button: the clock is what the user wants.
+  void OnActivated() override {
+    TForm* form = Application()->MainForm;
+    if (form && form->Visible() && !form->Minimized())
+      win32::ActivateNativeWindow(win32::NativeWindowOf(form));
+  }
+
+  win32::NativeWindow window = nullptr;
+};
+
+AppWindow& TheAppWindow() {
+  static AppWindow* appWindow = new AppWindow;
+  return *appWindow;
+}
+
+// The taskbar button: none while the tray has it, else shown minimised
+// while the application is.
+void ApplyAppWindow(bool hidden, bool iconic) {
+  win32::NativeWindow window = TheAppWindow().window;
+  if (!window) return;
+  if (hidden) win32::ShowNativeWindow(window, win32::Showing::Hide);
+  else if (iconic) win32::ShowNativeWindow(window, win32::Showing::Minimize);
+  else if (win32::NativeWindowIconic(window)) win32::ShowNativeWindow(window, win32::Showing::Restore);
+  else if (!win32::NativeWindowVisible(window)) win32::ShowNativeWindow(window, win32::Showing::ShowNoActivate);
+}
+
+}  // namespace
 
 TApplication* Application() {
   static TApplication* application = new TApplication;
@@ -19,6 +62,14 @@ TApplication* Application() {
 void TApplication::Initialize(const char* platform) {
   InitMainThreadCalls();
   if (!handle_) handle_ = AllocateHWnd([this](TMessage& m) { DefaultWndProc(m); });
+  AppWindow& appWindow = TheAppWindow();
+  if (!appWindow.window) {
+    win32::WindowOptions options;
+    options.Kind = win32::WindowKind::Application;
+    options.Caption = Title;
+    appWindow.window = win32::CreateNativeWindow(options, &appWindow);
+    ApplyTaskbarEntry();
+  }
   SetPostedMessageHook([this](TMessage& message, bool& handled) {
     // A copy: the hook may replace itself while it runs.
     TMessageHook hook = OnMessage;
@@ -27,20 +78,21 @@ void TApplication::Initialize(const char* platform) {
 }
 
 int TApplication::Run() {
-  if (terminated_) return 0;
-  // The clock's window, its tray icon, menus, dialogs and chimes have no
-  // Windows implementation yet: a clock that nobody could see or end would
-  // run on for ever. The program has started and read its settings by now;
-  // it ends at once, with a failure status (its own end would report 0).
-  std::fputs("Tocsal: this Windows build cannot show the clock yet (no windows, tray, menus, dialogs or sound)\n",
-             stderr);
-  std::fflush(stderr);
-  std::_Exit(1);
+  while (!terminated_)
+    if (!win32::WaitAndDispatch()) break;
+  terminated_ = true;
+  return 0;
 }
 
-void TApplication::Terminate() { terminated_ = true; }
+void TApplication::Terminate() {
+  terminated_ = true;
+  // Wakes the loop that waits for a message.
+  win32::PostQuit();
+}
 
-void TApplication::ProcessMessages() { win32::PumpMessages(0); }
+void TApplication::ProcessMessages() {
+  if (!win32::DispatchPending()) terminated_ = true;
+}
 
 HWND TApplication::Handle() {
   if (!handle_) handle_ = AllocateHWnd([this](TMessage& m) { DefaultWndProc(m); });
@@ -83,12 +135,14 @@ void TApplication::Minimize() {
     }
   }
   MinimiseMainForm();
+  ApplyAppWindow(TrayTakesTheTaskbarEntry(), true);
   if (OnMinimize) OnMinimize(this);
 }
 
 void TApplication::Restore() {
   const bool wasIconic = iconic_;
   iconic_ = false;
+  ApplyAppWindow(TrayTakesTheTaskbarEntry(), false);
   std::vector<TForm*> forms;
   forms.swap(hiddenByMinimize_);
   for (TForm* form : forms)
@@ -128,6 +182,7 @@ void TApplication::ShowAppWindow(bool show) {
 void TApplication::ApplyTaskbarEntry() {
   if (MainForm) MainForm->SetSkipTaskbar(TrayTakesTheTaskbarEntry());
   if (iconic_) MinimiseMainForm();
+  ApplyAppWindow(TrayTakesTheTaskbarEntry(), iconic_);
 }
 
 void TApplication::AddForm(TForm* form) {
@@ -160,4 +215,4 @@ TPoint CursorPos() {
   return TPoint{p.X, p.Y};
 }
 
-win32::NativeWindow win32::NativeApplicationWindow() { return nullptr; }
+win32::NativeWindow win32::NativeApplicationWindow() { return TheAppWindow().window; }

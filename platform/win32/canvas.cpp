@@ -5,9 +5,12 @@
 
 #include "platform/bitmap.h"
 #include "platform/win32/gdi.h"
+#include "platform/win32/nativewindow.h"
+#include "platform/win32/windowcanvas.h"
 
-// Drawing on our bitmap only: a window's canvas draws nothing on Windows
-// yet. Rectangles and pictures are our own loops; shapes and text are GDI's.
+// On our bitmap, rectangles and pictures are our own loops, shapes and text
+// GDI's. On a window (inside its WM_PAINT) a canvas fills rectangles and
+// copies pictures; the program draws nothing else there.
 
 namespace {
 
@@ -17,6 +20,11 @@ win32::Pixels PixelsOf(TBitmap* bitmap) {
 
 win32::GdiStyle StyleOf(const TPen& pen, const TBrush& brush) {
   return win32::GdiStyle{pen.Color, brush.Style == bsSolid, brush.Color};
+}
+
+win32::Pixels PixelsOf(const TBitmap& bitmap) {
+  return win32::Pixels{const_cast<std::uint8_t*>(bitmap.ScanLine(0)), bitmap.Width(), bitmap.Height(),
+                       bitmap.RowBytes()};
 }
 
 win32::GdiFont FontOf(const TFont& font) {
@@ -36,7 +44,15 @@ TCanvas::~TCanvas() = default;
 std::unique_ptr<TCanvas::PaintScope> TCanvas::Begin() { return nullptr; }
 
 void TCanvas::FillRect(const TRect& rect) {
-  if (!target_ || target_->Empty()) return;
+  if (!target_) {
+    auto scope = Begin();
+    if (auto* window = dynamic_cast<WindowPaintScope*>(scope.get())) {
+      const TRect r = window->Changeable(rect);
+      win32::FillNative(window->Dc, r.Left, r.Top, r.Right, r.Bottom, Brush.Color);
+    }
+    return;
+  }
+  if (target_->Empty()) return;
   const int x0 = std::max(0, rect.Left), x1 = std::min(target_->Width(), rect.Right);
   const int y0 = std::max(0, rect.Top), y1 = std::min(target_->Height(), rect.Bottom);
   const std::uint8_t b = std::uint8_t(GetBValue(Brush.Color)), g = std::uint8_t(GetGValue(Brush.Color)),
@@ -72,7 +88,16 @@ void TCanvas::LineTo(int x, int y) {
 
 void TCanvas::StretchDraw(const TRect& rect, const TBitmap& source) {
   if (source.Empty() || rect.Width() <= 0 || rect.Height() <= 0) return;
-  if (target_) StretchPixels(*target_, rect, source);
+  if (target_) {
+    StretchPixels(*target_, rect, source);
+    return;
+  }
+  auto scope = Begin();
+  if (auto* window = dynamic_cast<WindowPaintScope*>(scope.get())) {
+    const TRect& a = window->Area;
+    win32::DrawPixels(window->Dc, PixelsOf(source), rect.Left, rect.Top, rect.Width(), rect.Height(), a.Left, a.Top,
+                      a.Right, a.Bottom);
+  }
 }
 
 void TCanvas::Draw(int x, int y, const TBitmap& source) {

@@ -5,76 +5,19 @@
 #include <string>
 #include <vector>
 
+#include "platform/bitmap.h"
 #include "platform/form.h"
 #include "platform/win32/gdi.h"
-#include "platform/win32/winapi.h"
+#include "platform/win32/native.h"
+#include "platform/win32/nativecontrols.h"
 #include "platform/winconst.h"
 
-// --- Dialog controls: state only, nothing on screen.
-TControl::TControl(TForm* parent, QWidget* widget) : widget_(widget) {}
-TControl::~TControl() = default;
-int TControl::Left() const { return 0; }
-int TControl::Top() const { return 0; }
-int TControl::Width() const { return 0; }
-int TControl::Height() const { return 0; }
-void TControl::SetBounds(int left, int top, int width, int height) {}
-void TControl::SetCaption(const std::string& caption) { caption_ = caption; }
-TFont TControl::Font() const { return TFont(); }
-void TControl::SetFont(const TFont& font) {}
-TColor TControl::Color() const { return clWhite; }
-void TControl::SetColor(TColor colour) {}
-void TControl::SetCursor(int cursor) { cursor_ = cursor; }
-bool TControl::Enabled() const { return true; }
-void TControl::SetEnabled(bool enabled) {}
-bool TControl::Visible() const { return false; }
-void TControl::SetVisible(bool visible) {}
-void TControl::Invalidate() {}
+// The controls are the system's own child windows (nativecontrols.cpp).
+// TControl's toolkit pointer carries the control's state here, and the
+// owner-draw painter carries the item's device context.
 
-namespace {
-// What the stand-ins keep per control, by control.
-template <class T>
-std::map<const TObject*, T>& Kept() {
-  static std::map<const TObject*, T> kept;
-  return kept;
-}
-template <class T>
-T KeptOr(const TObject* control, T fallback) {
-  auto it = Kept<T>().find(control);
-  return it == Kept<T>().end() ? fallback : it->second;
-}
-std::string WithoutAmpersands(const std::string& caption) {
-  std::string text;
-  for (char c : caption)
-    if (c != '&') text += c;
-  return text;
-}
-int TextWidthIn(const TFont& font, const std::string& text) {
-  int width = 0, height = 0;
-  win32::GdiTextExtent(text, win32::GdiFont{font.Name, font.Size, font.Bold, font.Underline, font.Color}, width,
-                       height);
-  return width;
-}
-}  // namespace
-
-std::string TControl::AccessibleName() const {
-  return namedByCode_ ? KeptOr<std::string>(this, std::string()) : WithoutAmpersands(caption_);
-}
-void TControl::SetAccessibleName(const std::string& name) {
-  namedByCode_ = true;
-  Kept<std::string>()[this] = name;
-}
-int TControl::FitWidth() const { return TextWidthIn(Font(), WithoutAmpersands(caption_)); }
-void SetTabOrder(const std::vector<TControl*>& controls) {}
-void TControl::DoClick() {
-  if (OnClick) OnClick(this);
-}
-
-TImage::TImage(TForm* parent) : TControl(parent, nullptr) {}
-void TImage::SetPicture(const TBitmap& picture) {}
-
-TLabel::TLabel(TForm* parent) : TControl(parent, nullptr) {}
-void TLabel::SetCaption(const std::string& caption) { caption_ = caption; }
-void TLabel::SetFocusControl(TControl* control) { focusControl_ = control; }
+using win32::ControlKind;
+using win32::NativeWindow;
 
 // The toolkit object a button keeps for its Enter key; none on Windows.
 class QObject {
@@ -82,102 +25,640 @@ class QObject {
   virtual ~QObject() = default;
 };
 
-class TCustomItemList::ItemCanvas final : public TCanvas {};
+namespace {
+
+// Events are the program's handlers: a failure in one stays there.
+void Raise(const TNotifyEvent& event, TObject* sender) {
+  if (!event) return;
+  try {
+    event(sender);
+  } catch (...) {
+  }
+}
+
+// A caption as it reads aloud: the accelerator mark left out, "&&" kept as "&".
+std::string WithoutAccelerator(const std::string& caption) {
+  std::string text;
+  for (std::size_t i = 0; i < caption.size(); ++i) {
+    if (caption[i] == '&' && i + 1 < caption.size()) ++i;
+    text += caption[i];
+  }
+  return text;
+}
+
+win32::GdiFont GdiFontOf(const TFont& font) {
+  return win32::GdiFont{font.Name, font.Size, font.Bold, font.Underline, font.Color};
+}
+
+win32::Pixels PixelsOf(TBitmap& bitmap) {
+  return win32::Pixels{bitmap.ScanLine(0), bitmap.Width(), bitmap.Height(), bitmap.RowBytes()};
+}
+
+int SystemCursor(int cursor) {
+  switch (cursor) {
+    case crHandPoint: return 32649;  // IDC_HAND
+    case crDrag: return 32646;       // IDC_SIZEALL
+    case crAppStart: return 32650;   // IDC_APPSTARTING
+    case crNoDrop: return 32648;     // IDC_NO
+    default: return 0;
+  }
+}
+
+struct ItemDc {
+  void* Dc;
+};
+
+class ControlState;
+std::vector<ControlState*>& States() {
+  static std::vector<ControlState*> states;
+  return states;
+}
+
+// Forms without a system window of their own yet keep their controls in a
+// hidden window of ours until they get one.
+std::map<const TForm*, NativeWindow>& Parked() {
+  static std::map<const TForm*, NativeWindow> parked;
+  return parked;
+}
+
+void Adopt(const TForm* form, NativeWindow window) {
+  auto it = Parked().find(form);
+  if (it == Parked().end()) return;
+  NativeWindow host = it->second;
+  Parked().erase(it);
+  for (NativeWindow control : win32::ControlsOf(host)) win32::SetControlParent(control, window);
+  win32::DestroyHostWindow(host);
+}
+
+void InstallHandlers();
+
+NativeWindow HostFor(const TForm* form) {
+  InstallHandlers();
+  NativeWindow window = form ? win32::NativeWindowOf(form) : nullptr;
+  if (window) {
+    Adopt(form, window);
+    return window;
+  }
+  NativeWindow& host = Parked()[form];
+  if (!host) host = win32::MakeHostWindow();
+  return host;
+}
+
+class ControlState final : public win32::ControlSink {
+ public:
+  ControlState(TControl* owner, TForm* form, ControlKind kind) : owner(owner), form(form), kind(kind) {
+    States().push_back(this);
+    window = win32::CreateControl(kind, HostFor(form), this);
+    if (form) win32::SetControlFont(window, GdiFontOf(form->Font()));
+  }
+  ~ControlState() override {
+    States().erase(std::remove(States().begin(), States().end(), this), States().end());
+    if (image) win32::FreeBitmap(image);
+    if (!window) return;
+    NativeWindow parent = win32::ParentOf(window);
+    win32::DestroyControl(window);
+    // A parked form's window goes with its last control.
+    for (auto it = Parked().begin(); it != Parked().end(); ++it) {
+      if (it->second == parent && win32::ControlsOf(parent).empty()) {
+        win32::DestroyHostWindow(parent);
+        Parked().erase(it);
+        break;
+      }
+    }
+  }
+
+  TControl* owner;
+  TForm* form;
+  ControlKind kind;
+  NativeWindow window = nullptr;
+  bool ownFont = false;
+  TFont font;
+  bool ownColour = false;
+  TColor colour = clWhite;
+  std::string accessibleName;
+  int smallChange = 1;
+  int largeChange = 10;
+  // Asked while the list is being made, before its class is.
+  int itemHeight = 16;
+  // A picture: as drawn (its transparent colour filled with the form's) and
+  // as the system's bitmap, for the labels over it.
+  TBitmap composed;
+  void* image = nullptr;
+
+  TFont Font() const {
+    if (ownFont) return font;
+    return form ? form->Font() : TFont();
+  }
+  TColor Background() const {
+    if (ownColour) return colour;
+    if (kind == ControlKind::ListBox || kind == ControlKind::ComboBox) return clWhite;
+    return form ? form->Color() : clWhite;
+  }
+
+  void Pressed() override;
+  void Chosen() override;
+  void Scrolled(win32::ScrollRequest request, int thumb) override;
+  void DrawItem(const win32::ItemPaint& paint) override;
+  int ItemHeight() const override;
+  bool Colours(std::uint32_t& text, std::uint32_t& background) const override {
+    if (kind == ControlKind::Button || kind == ControlKind::ScrollBar) return false;
+    text = Font().Color;
+    background = Background();
+    return true;
+  }
+  bool Backdrop(void*& bitmap, int& left, int& top) const override;
+  int CursorId() const override { return SystemCursor(owner->Cursor()); }
+  void Destroyed() override {
+    // The form's window took the control with it: so goes the control.
+    window = nullptr;
+    delete owner;
+  }
+};
+
+ControlState* StateOf(const TControl* control) {
+  return reinterpret_cast<ControlState*>(control->NativeWidget());
+}
+
+bool Overlaps(const win32::Box& a, const win32::Box& b) {
+  return a.Left < b.Left + b.Width && b.Left < a.Left + a.Width && a.Top < b.Top + b.Height && b.Top < a.Top + a.Height;
+}
+
+bool ControlState::Backdrop(void*& bitmap, int& left, int& top) const {
+  if (kind != ControlKind::Label) return false;
+  const NativeWindow parent = win32::ParentOf(window);
+  const win32::Box own = win32::BoundsOf(window);
+  for (ControlState* s : States()) {
+    if (s->kind != ControlKind::Image || !s->image || !s->window || win32::ParentOf(s->window) != parent ||
+        !win32::IsShown(s->window))
+      continue;
+    const win32::Box box = win32::BoundsOf(s->window);
+    if (!Overlaps(own, box)) continue;
+    bitmap = s->image;
+    left = box.Left;
+    top = box.Top;
+    return true;
+  }
+  return false;
+}
+
+void ControlState::Pressed() {
+  if (kind == ControlKind::CheckBox) {
+    Raise(owner->OnClick, owner);
+    return;
+  }
+  auto* button = static_cast<TButton*>(owner);
+  TForm* owningForm = form;
+  const int result = button->ModalResult;
+  Raise(owner->OnClick, owner);
+  if (result != mrNone && owningForm) {
+    owningForm->ModalResult = result;
+    owningForm->Close();
+  }
+}
+
+void ControlState::Chosen() {
+  if (win32::Selection(window) >= 0) Raise(owner->OnClick, owner);
+}
+
+void ControlState::Scrolled(win32::ScrollRequest request, int thumb) {
+  const win32::ScrollState s = win32::ScrollStateOf(window);
+  int position = s.Position;
+  switch (request) {
+    case win32::ScrollRequest::LineLeft: position -= smallChange; break;
+    case win32::ScrollRequest::LineRight: position += smallChange; break;
+    case win32::ScrollRequest::PageLeft: position -= largeChange; break;
+    case win32::ScrollRequest::PageRight: position += largeChange; break;
+    case win32::ScrollRequest::ThumbTrack:
+    case win32::ScrollRequest::ThumbPosition: position = thumb; break;
+    case win32::ScrollRequest::Left: position = s.Min; break;
+    case win32::ScrollRequest::Right: position = s.Max; break;
+    case win32::ScrollRequest::End: return;
+  }
+  position = std::clamp(position, s.Min, std::max(s.Min, s.Max));
+  if (position == s.Position) return;
+  win32::SetScrollPosition(window, position);
+  Raise(static_cast<TScrollBar*>(owner)->OnChange, owner);
+}
+
+int ControlState::ItemHeight() const { return itemHeight; }
+
+void ControlState::DrawItem(const win32::ItemPaint& paint) {
+  const TRect rect{paint.Item.Left, paint.Item.Top, paint.Item.Left + paint.Item.Width, paint.Item.Top + paint.Item.Height};
+  if (kind == ControlKind::Image) {
+    TBitmap area(std::max(1, rect.Width()), std::max(1, rect.Height()));
+    TCanvas canvas(&area);
+    canvas.Brush.Color = Background();
+    canvas.FillRect(TRect{0, 0, area.Width(), area.Height()});
+    canvas.Draw(0, 0, composed);
+    win32::CopyToDc(paint.Dc, rect.Left, rect.Top, PixelsOf(area), 0, 0, rect.Width(), rect.Height());
+    return;
+  }
+  auto* list = static_cast<TCustomItemList*>(owner);
+  TOwnerDrawState state = 0;
+  if (paint.Selected) state |= odSelected;
+  if (paint.Focused) state |= odFocused;
+  if (paint.Field) state |= odComboBoxEdit;
+  // An empty list, or a box with nothing chosen, still shows where the focus is.
+  const int index = paint.Index >= 0 && paint.Index < list->Count() ? paint.Index : -1;
+  ItemDc dc{paint.Dc};
+  list->PaintItem(reinterpret_cast<QPainter*>(&dc), index, rect, state, paint.Selected);
+  if (paint.Focused) win32::DrawFocusFrame(paint.Dc, paint.Item);
+}
+
+// The notifications of our controls, whichever window they arrive at.
+bool ControlFilter(NativeWindow window, unsigned message, std::uintptr_t wParam, std::intptr_t lParam,
+                   std::intptr_t& result) {
+  constexpr unsigned ShowWindowMessage = 0x0018;  // WM_SHOWWINDOW
+  if (message == ShowWindowMessage && wParam) {
+    std::vector<const TForm*> forms;
+    for (const auto& [form, host] : Parked())
+      if (form && win32::NativeWindowOf(form) == window) forms.push_back(form);
+    for (const TForm* form : forms) Adopt(form, window);
+  }
+  return win32::ControlMessage(window, message, wParam, lParam, result);
+}
+
+TForm* FormOfWindow(NativeWindow root) {
+  for (ControlState* s : States())
+    if (s->window && win32::ParentOf(s->window) == root) return s->form;
+  return nullptr;
+}
+
+bool PreviewKey(NativeWindow root, unsigned, std::uintptr_t key) {
+  TForm* form = FormOfWindow(root);
+  if (!form || !form->KeyPreview() || !form->OnKeyDown) return false;
+  const int original = int(key);
+  int changed = original;
+  try {
+    form->OnKeyDown(form, changed, 0);
+  } catch (...) {
+  }
+  return original != 0 && changed == 0;
+}
+
+int DefaultButtonOf(NativeWindow root) {
+  for (ControlState* s : States()) {
+    if (s->kind != ControlKind::Button || !s->window || win32::ParentOf(s->window) != root) continue;
+    auto* button = static_cast<TButton*>(s->owner);
+    if (button->Default() && button->Enabled() && button->Visible()) return win32::ControlId(s->window);
+  }
+  return 0;
+}
+
+void InstallHandlers() {
+  static const bool installed = [] {
+    win32::AddMessageFilter(&ControlFilter);
+    win32::AddLoopFilter(&win32::DialogKeys);
+    win32::SetKeyPreviewHook(&PreviewKey);
+    win32::SetDefaultButtonHook(&DefaultButtonOf);
+    return true;
+  }();
+  (void)installed;
+}
+
+bool ShowsCaption(ControlKind kind) {
+  return kind == ControlKind::Label || kind == ControlKind::CheckBox || kind == ControlKind::Button;
+}
+
+}  // namespace
+
+NativeWindow win32::NativeWindowOf(const TControl* control) { return control ? StateOf(control)->window : nullptr; }
+
+// --- TControl ---
+
+TControl::TControl(TForm* parent, QWidget* widget) : widget_(widget) {}
+
+TControl::~TControl() { delete reinterpret_cast<ControlState*>(widget_); }
+
+int TControl::Left() const { return win32::BoundsOf(StateOf(this)->window).Left; }
+int TControl::Top() const { return win32::BoundsOf(StateOf(this)->window).Top; }
+int TControl::Width() const { return win32::BoundsOf(StateOf(this)->window).Width; }
+int TControl::Height() const { return win32::BoundsOf(StateOf(this)->window).Height; }
+
+void TControl::SetBounds(int left, int top, int width, int height) {
+  ControlState* s = StateOf(this);
+  // A drop-down list's window height is the closed field and its opened
+  // list together; the field keeps the system's height.
+  if (s->kind == ControlKind::ComboBox)
+    height = win32::FieldHeight(s->window) + 8 * static_cast<TComboBox*>(this)->ItemHeight() + 2;
+  win32::MoveControl(s->window, win32::Box{left, top, std::max(0, width), std::max(0, height)});
+}
+
+void TControl::SetCaption(const std::string& caption) {
+  caption_ = caption;
+  ControlState* s = StateOf(this);
+  if (ShowsCaption(s->kind)) win32::SetText(s->window, caption);
+  else if (!namedByCode_ && s->kind != ControlKind::ComboBox) win32::SetText(s->window, WithoutAccelerator(caption));
+}
+
+std::string TControl::AccessibleName() const {
+  return namedByCode_ ? StateOf(this)->accessibleName : WithoutAccelerator(caption_);
+}
+
+void TControl::SetAccessibleName(const std::string& name) {
+  namedByCode_ = true;
+  ControlState* s = StateOf(this);
+  s->accessibleName = name;
+  // Readers name a list or a bar by its window text; a drop-down list would
+  // take the text as a choice, and the others show it.
+  if (s->kind == ControlKind::ListBox || s->kind == ControlKind::ScrollBar) win32::SetText(s->window, name);
+}
+
+int TControl::FitWidth() const {
+  ControlState* s = StateOf(this);
+  int width = 0, height = 0;
+  win32::MeasureText(GdiFontOf(Font()), WithoutAccelerator(caption_), width, height);
+  switch (s->kind) {
+    case ControlKind::CheckBox: return width + 13 + 4 + 4;  // the box, its gap, the focus frame's room
+    case ControlKind::Button: return width + 16;
+    default: return width;
+  }
+}
+
+TFont TControl::Font() const { return StateOf(this)->Font(); }
+
+void TControl::SetFont(const TFont& font) {
+  ControlState* s = StateOf(this);
+  s->ownFont = true;
+  s->font = font;
+  win32::SetControlFont(s->window, GdiFontOf(font));
+  win32::Repaint(s->window);
+}
+
+TColor TControl::Color() const { return StateOf(this)->Background(); }
+
+void TControl::SetColor(TColor colour) {
+  ControlState* s = StateOf(this);
+  s->ownColour = true;
+  s->colour = colour;
+  Invalidate();
+}
+
+void TControl::SetCursor(int cursor) {
+  cursor_ = cursor;
+  win32::RefreshCursor(StateOf(this)->window);
+}
+
+bool TControl::Enabled() const { return win32::IsEnabled(StateOf(this)->window); }
+void TControl::SetEnabled(bool enabled) { win32::Enable(StateOf(this)->window, enabled); }
+bool TControl::Visible() const { return win32::IsShown(StateOf(this)->window); }
+void TControl::SetVisible(bool visible) { win32::Show(StateOf(this)->window, visible); }
+void TControl::Invalidate() { win32::Repaint(StateOf(this)->window); }
+
+void TControl::DoClick() { Raise(OnClick, this); }
+
+void SetTabOrder(const std::vector<TControl*>& controls) {
+  std::vector<NativeWindow> windows;
+  for (TControl* c : controls) windows.push_back(StateOf(c)->window);
+  win32::ChainZOrder(windows);
+}
+
+namespace {
+template <class T>
+QWidget* NewState(T* owner, TForm* form, ControlKind kind) {
+  return reinterpret_cast<QWidget*>(new ControlState(owner, form, kind));
+}
+int TextHeight(const TFont& font) {
+  int width = 0, height = 0;
+  win32::MeasureText(GdiFontOf(font), "Ag", width, height);
+  return height;
+}
+}  // namespace
+
+// --- TImage ---
+
+TImage::TImage(TForm* parent) : TControl(parent, NewState(this, parent, ControlKind::Image)) {
+  // Below the labels that lie over it.
+  win32::ShowAtBottom(StateOf(this)->window);
+}
+
+void TImage::SetPicture(const TBitmap& picture) {
+  ControlState* s = StateOf(this);
+  if (s->image) win32::FreeBitmap(s->image);
+  s->image = nullptr;
+  s->composed.Assign(picture);
+  s->composed.Transparent = false;
+  if (!picture.Empty()) {
+    TCanvas canvas(&s->composed);
+    canvas.Brush.Color = s->Background();
+    canvas.FillRect(TRect{0, 0, picture.Width(), picture.Height()});
+    canvas.Draw(0, 0, picture);
+    s->image = win32::MakeBitmap(PixelsOf(s->composed));
+  }
+  Invalidate();
+}
+
+// --- TLabel ---
+
+TLabel::TLabel(TForm* parent) : TControl(parent, NewState(this, parent, ControlKind::Label)) {
+  SetBounds(0, 0, 0, TextHeight(Font()));
+}
+
+void TLabel::SetCaption(const std::string& caption) {
+  TControl::SetCaption(caption);
+  if (!AutoSize) return;
+  int width = 0, height = 0;
+  win32::MeasureText(GdiFontOf(Font()), caption, width, height);
+  SetBounds(Left(), Top(), width, height);
+}
+
+void TLabel::SetFocusControl(TControl* control) {
+  focusControl_ = control;
+  // Readers take the name of a list from the label just before it.
+  if (!control) return;
+  ControlState* own = StateOf(this);
+  ControlState* named = StateOf(control);
+  if (win32::ParentOf(own->window) != win32::ParentOf(named->window)) return;
+  std::vector<NativeWindow> order = win32::ControlsOf(win32::ParentOf(own->window));
+  order.erase(std::remove(order.begin(), order.end(), own->window), order.end());
+  auto at = std::find(order.begin(), order.end(), named->window);
+  if (at == order.end()) return;
+  order.insert(at, own->window);
+  win32::ChainZOrder(order);
+}
+
+// --- The owner-drawn lists ---
+
+// Draws on a bitmap of the list's own: the items' pixels are copied to the
+// system's device context when the handler has drawn them.
+class TCustomItemList::ItemCanvas final : public TCanvas {
+ public:
+  ItemCanvas() : TCanvas(&pixels_) {}
+  TBitmap& Pixels() { return pixels_; }
+
+ private:
+  TBitmap pixels_;
+};
 
 TCustomItemList::TCustomItemList(TForm* parent, QWidget* widget, int itemHeight)
-    : TControl(parent, widget), itemHeight_(itemHeight), canvas_(std::make_unique<ItemCanvas>()) {}
+    : TControl(parent, widget), itemHeight_(itemHeight), canvas_(std::make_unique<ItemCanvas>()) {
+  StateOf(this)->itemHeight = itemHeight;
+  win32::SetItemHeight(StateOf(this)->window, itemHeight);
+}
+
 TCustomItemList::~TCustomItemList() = default;
+
 int TCustomItemList::Count() const { return int(items_.size()); }
+
 std::string TCustomItemList::Items(int index) const {
   return index >= 0 && index < Count() ? items_[std::size_t(index)] : std::string();
 }
+
 void TCustomItemList::SetItems(const std::vector<std::string>& items) {
   items_ = items;
   ItemsChanged();
 }
+
 void TCustomItemList::SetItemHeight(int height) {
+  if (height < 1 || height == itemHeight_) return;
   itemHeight_ = height;
   ItemHeightChanged();
 }
+
+int TCustomItemList::TextWidth(const std::string& text) const {
+  int width = 0, height = 0;
+  win32::MeasureText(GdiFontOf(Font()), text, width, height);
+  return width;
+}
+
 TCanvas& TCustomItemList::Canvas() { return *canvas_; }
-int TCustomItemList::TextWidth(const std::string& text) const { return TextWidthIn(Font(), text); }
+
 void TCustomItemList::PaintItem(QPainter* painter, int index, const TRect& rect, TOwnerDrawState state,
-                                bool selected) {}
-
-namespace {
-// The selected item of each list, by list.
-std::map<const TObject*, int>& Selections() {
-  static std::map<const TObject*, int> selections;
-  return selections;
+                                bool selected) {
+  if (rect.Width() <= 0 || rect.Height() <= 0) return;
+  TBitmap& pixels = canvas_->Pixels();
+  if (pixels.Width() < rect.Right || pixels.Height() < rect.Bottom)
+    pixels.SetSize(std::max(pixels.Width(), rect.Right), std::max(pixels.Height(), rect.Bottom));
+  const TFont font = Font();
+  canvas_->Font = font;
+  canvas_->Font.Color = selected ? win32::SelectionTextColour() : font.Color;
+  canvas_->Brush.Color = selected ? win32::SelectionColour() : Color();
+  canvas_->Brush.Style = bsSolid;
+  canvas_->Pen = TPen{};
+  try {
+    if (OnDrawItem && index >= 0) OnDrawItem(this, index, rect, state);
+    else canvas_->FillRect(rect);
+  } catch (...) {
+  }
+  win32::CopyToDc(reinterpret_cast<ItemDc*>(painter)->Dc, std::max(0, rect.Left), std::max(0, rect.Top),
+                  PixelsOf(pixels), rect.Left, rect.Top, rect.Width(), rect.Height());
 }
-int SelectionOf(const TObject* list) {
-  auto it = Selections().find(list);
-  return it == Selections().end() ? -1 : it->second;
-}
-}  // namespace
 
-TListBox::TListBox(TForm* parent) : TCustomItemList(parent, nullptr, 16) {}
-void TListBox::SetFlat(bool flat) {}
-int TListBox::ItemIndex() const { return SelectionOf(this); }
-void TListBox::SetItemIndex(int index) { Selections()[this] = index >= 0 && index < Count() ? index : -1; }
-int TListBox::TopIndex() const { return 0; }
-void TListBox::SetTopIndex(int index) {}
+// --- TListBox ---
+
+TListBox::TListBox(TForm* parent) : TCustomItemList(parent, NewState(this, parent, ControlKind::ListBox), 16) {}
+
+void TListBox::SetFlat(bool flat) { win32::SetFlatBorder(StateOf(this)->window, flat); }
+
+int TListBox::ItemIndex() const { return win32::Selection(StateOf(this)->window); }
+
+void TListBox::SetItemIndex(int index) {
+  win32::Select(StateOf(this)->window, index >= 0 && index < Count() ? index : -1);
+}
+
+int TListBox::TopIndex() const { return Count() > 0 ? win32::TopItem(StateOf(this)->window) : -1; }
+
+void TListBox::SetTopIndex(int index) {
+  if (index >= 0 && index < Count()) win32::SetTopItem(StateOf(this)->window, index);
+}
+
 void TListBox::SetCursor(int cursor) { TControl::SetCursor(cursor); }
-TRect TListBox::ItemRect(int index) const { return TRect{0, index * itemHeight_, 0, (index + 1) * itemHeight_}; }
-void TListBox::ItemsChanged() { Selections().erase(this); }
-void TListBox::ItemHeightChanged() {}
 
-TComboBox::TComboBox(TForm* parent) : TCustomItemList(parent, nullptr, 16) {}
-int TComboBox::ItemIndex() const { return SelectionOf(this); }
-void TComboBox::SetItemIndex(int index) { Selections()[this] = index >= 0 && index < Count() ? index : -1; }
-void TComboBox::ItemsChanged() { Selections().erase(this); }
-int TComboBox::DropDownWidth() const { return std::max(Width(), KeptOr<int>(this, 0)); }
-void TComboBox::SetDropDownWidth(int width) { Kept<int>()[this] = width; }
-void TComboBox::ItemHeightChanged() {}
-
-namespace {
-std::map<const TObject*, bool>& Checks() {
-  static std::map<const TObject*, bool> checks;
-  return checks;
+TRect TListBox::ItemRect(int index) const {
+  if (index < 0 || index >= Count()) return TRect{};
+  const win32::Box b = win32::ItemBox(StateOf(this)->window, index);
+  return TRect{b.Left, b.Top, b.Left + b.Width, b.Top + b.Height};
 }
-}  // namespace
 
-TCheckBox::TCheckBox(TForm* parent) : TControl(parent, nullptr) {}
-void TCheckBox::SetCaption(const std::string& caption) { caption_ = caption; }
-bool TCheckBox::Checked() const { return Checks()[this]; }
-void TCheckBox::SetChecked(bool checked) { Checks()[this] = checked; }
+void TListBox::ItemsChanged() { win32::SetItems(StateOf(this)->window, items_); }
+
+void TListBox::ItemHeightChanged() {
+  StateOf(this)->itemHeight = itemHeight_;
+  win32::SetItemHeight(StateOf(this)->window, itemHeight_);
+}
+
+// --- TComboBox ---
+
+TComboBox::TComboBox(TForm* parent) : TCustomItemList(parent, NewState(this, parent, ControlKind::ComboBox), 16) {
+  SetBounds(0, 0, Width(), 0);
+}
+
+int TComboBox::ItemIndex() const { return win32::Selection(StateOf(this)->window); }
+
+void TComboBox::SetItemIndex(int index) {
+  win32::Select(StateOf(this)->window, index >= 0 && index < Count() ? index : -1);
+}
+
+int TComboBox::DropDownWidth() const { return std::max(Width(), win32::DroppedWidth(StateOf(this)->window)); }
+
+void TComboBox::SetDropDownWidth(int width) { win32::SetDroppedWidth(StateOf(this)->window, width); }
+
+void TComboBox::ItemsChanged() { win32::SetItems(StateOf(this)->window, items_); }
+
+void TComboBox::ItemHeightChanged() {
+  StateOf(this)->itemHeight = itemHeight_;
+  win32::SetItemHeight(StateOf(this)->window, itemHeight_);
+  SetBounds(Left(), Top(), Width(), 0);
+}
+
+// --- TCheckBox ---
+
+TCheckBox::TCheckBox(TForm* parent) : TControl(parent, NewState(this, parent, ControlKind::CheckBox)) {
+  SetBounds(0, 0, 100, std::max(17, TextHeight(Font()) + 4));
+}
+
+void TCheckBox::SetCaption(const std::string& caption) { TControl::SetCaption(caption); }
+
+bool TCheckBox::Checked() const { return win32::IsChecked(StateOf(this)->window); }
+
+void TCheckBox::SetChecked(bool checked) { win32::SetChecked(StateOf(this)->window, checked); }
+
 void TCheckBox::Click() {
+  if (!Enabled()) return;
   SetChecked(!Checked());
-  DoClick();
+  StateOf(this)->Pressed();
 }
 
-TScrollBar::TScrollBar(TForm* parent) : TControl(parent, nullptr) {}
-int TScrollBar::Min() const { return 0; }
-int TScrollBar::Max() const { return 100; }
-void TScrollBar::SetRange(int min, int max) {}
-int TScrollBar::Position() const { return 0; }
-void TScrollBar::SetPosition(int position) {}
-namespace {
-struct Steps {
-  int Small = 1;
-  int Large = 10;
-};
-}  // namespace
-int TScrollBar::SmallChange() const { return KeptOr<Steps>(this, Steps()).Small; }
-void TScrollBar::SetSmallChange(int change) {
-  Steps steps = KeptOr<Steps>(this, Steps());
-  steps.Small = change;
-  Kept<Steps>()[this] = steps;
-}
-int TScrollBar::LargeChange() const { return KeptOr<Steps>(this, Steps()).Large; }
-void TScrollBar::SetLargeChange(int change) {
-  Steps steps = KeptOr<Steps>(this, Steps());
-  steps.Large = change;
-  Kept<Steps>()[this] = steps;
+// --- TScrollBar ---
+
+TScrollBar::TScrollBar(TForm* parent) : TControl(parent, NewState(this, parent, ControlKind::ScrollBar)) {
+  win32::SetScrollRange(StateOf(this)->window, 0, 100);
 }
 
-TButton::TButton(TForm* parent) : TControl(parent, nullptr), form_(parent) {}
+int TScrollBar::Min() const { return win32::ScrollStateOf(StateOf(this)->window).Min; }
+int TScrollBar::Max() const { return win32::ScrollStateOf(StateOf(this)->window).Max; }
+
+void TScrollBar::SetRange(int min, int max) {
+  NativeWindow bar = StateOf(this)->window;
+  const int position = Position();
+  win32::SetScrollRange(bar, min, std::max(min, max));
+  win32::SetScrollPosition(bar, std::clamp(position, min, std::max(min, max)));
+}
+
+int TScrollBar::Position() const { return win32::ScrollStateOf(StateOf(this)->window).Position; }
+
+void TScrollBar::SetPosition(int position) {
+  win32::SetScrollPosition(StateOf(this)->window, std::clamp(position, Min(), Max()));
+}
+
+int TScrollBar::SmallChange() const { return StateOf(this)->smallChange; }
+void TScrollBar::SetSmallChange(int change) { StateOf(this)->smallChange = std::max(1, change); }
+int TScrollBar::LargeChange() const { return StateOf(this)->largeChange; }
+void TScrollBar::SetLargeChange(int change) { StateOf(this)->largeChange = std::max(1, change); }
+
+// --- TButton ---
+
+TButton::TButton(TForm* parent) : TControl(parent, NewState(this, parent, ControlKind::Button)), form_(parent) {}
+
 TButton::~TButton() = default;
-void TButton::SetCaption(const std::string& caption) { caption_ = caption; }
-void TButton::SetDefault(bool isDefault) { default_ = isDefault; }
-void TButton::Click() { DoClick(); }
+
+void TButton::SetCaption(const std::string& caption) { TControl::SetCaption(caption); }
+
+void TButton::SetDefault(bool isDefault) {
+  default_ = isDefault;
+  win32::SetDefaultStyle(StateOf(this)->window, isDefault);
+}
+
+void TButton::Click() {
+  if (Enabled()) StateOf(this)->Pressed();
+}

@@ -45,6 +45,8 @@ bool GetFileInfo(const std::string& path, TFileInfo& info) {
   if (path.empty() || !win32::GetFileData(NativePath(path), data)) return false;
   info.Directory = data.Directory;
   info.ReadOnly = data.ReadOnly;
+  // No run bit here: any file may be a program.
+  info.Executable = !data.Directory;
   info.Size = data.Size;
   info.LastWrite = data.LastWrite;
   return true;

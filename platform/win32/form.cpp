@@ -1,23 +1,16 @@
 #include "platform/form.h"
 
 #include <map>
+#include <vector>
 
 #include "platform/application.h"
+#include "platform/menu.h"
+#include "platform/screencursor.h"
+#include "platform/win32/cursors.h"
 #include "platform/win32/native.h"
-#include "platform/win32/unsupported.h"
-
-// A form without a window on screen: it keeps its state (visible, bounds,
-// flags, region) so that the program's logic runs, and shows nothing.
-class FormWidget {
- public:
-  bool visible = false;
-  bool modal = false;
-  bool minimized = false;
-  TRect bounds{0, 0, 100, 100};
-  TFont font;
-};
-
-class KeyPreviewFilter {};
+#include "platform/win32/nativewindow.h"
+#include "platform/win32/windowcanvas.h"
+#include "platform/winconst.h"
 
 namespace {
 
@@ -26,21 +19,219 @@ std::map<HWND, TForm*>& FormsByHandle() {
   return forms;
 }
 
-// The window's canvas: nothing to draw on yet.
-class WindowCanvas final : public TCanvas {};
+std::map<win32::NativeWindow, TForm*>& FormsByWindow() {
+  static std::map<win32::NativeWindow, TForm*> forms;
+  return forms;
+}
+
+// Inside the ellipse through the box's pixel centres, in integers: the
+// shape when there is no system window to ask.
+bool RegionContains(const TRegion& region, int width, int height, int x, int y) {
+  const TRect& b = region.Box;
+  if (b.Width() <= 0 || b.Height() <= 0) return x >= 0 && y >= 0 && x < width && y < height;
+  if (!region.Ellipse) return x >= b.Left && y >= b.Top && x < b.Right && y < b.Bottom;
+  const long long rx = b.Width(), ry = b.Height();
+  const long long dx = 2LL * (x - b.Left) + 1 - rx, dy = 2LL * (y - b.Top) + 1 - ry;
+  return dx * dx * ry * ry + dy * dy * rx * rx <= rx * rx * ry * ry;
+}
+
+TMouseButton ButtonOf(win32::MouseButton button) {
+  switch (button) {
+    case win32::MouseButton::Right: return TMouseButton::mbRight;
+    case win32::MouseButton::Middle: return TMouseButton::mbMiddle;
+    default: return TMouseButton::mbLeft;
+  }
+}
+
+// The window's canvas: inside WM_PAINT it draws on the window; outside it,
+// a draw asks for a repaint of the window.
+class WindowCanvas final : public TCanvas {
+ public:
+  win32::NativeWindow window = nullptr;
+  win32::NativeDc dc = nullptr;  // while painting
+  TRect area;
+
+ protected:
+  std::unique_ptr<PaintScope> Begin() override {
+    if (!dc) {
+      win32::InvalidateNative(window, nullptr);
+      return nullptr;
+    }
+    return std::make_unique<WindowPaintScope>(dc, area);
+  }
+};
 
 }  // namespace
 
-TRegion CreateRoundRectRgn(int x1, int y1, int x2, int y2, int w, int h) {
-  TRegion region;
-  region.Ellipse = (w >= x2 - x1 && h >= y2 - y1);
-  region.Box = TRect{x1, y1, x2, y2};
-  return region;
-}
+// A form's state (visible, bounds, flags, region) and its system window,
+// which follows it. Without a display there is no system window and the
+// state alone lets the program's logic run. The bounds are the program's:
+// the outer left and top, and the client size.
+class FormWidget final : public win32::WindowClient {
+ public:
+  explicit FormWidget(TForm* form) : form_(form) {}
+  ~FormWidget() override { Drop(); }
+
+  static FormWidget* Of(const TForm* form) { return form->widget_; }
+
+  // A new system window in the form's current style; the one before gives
+  // it its controls and goes.
+  void MakeWindow() {
+    win32::WindowOptions options;
+    options.Kind = form_->borderless_                  ? win32::WindowKind::Popup
+                   : form_->borderStyle_ == bsSingle ? win32::WindowKind::Framed
+                                                      : win32::WindowKind::Sizeable;
+    options.TopMost = form_->style_ == fsStayOnTop;
+    options.Owner = win32::NativeApplicationWindow();
+    options.Left = bounds.Left;
+    options.Top = bounds.Top;
+    options.Width = bounds.Width();
+    options.Height = bounds.Height();
+    options.Caption = WindowTitle();
+    win32::NativeWindow made = win32::CreateNativeWindow(options, this);
+    if (!made) return;
+    win32::NativeWindow old = window;
+    win32::MoveChildWindows(old, made);
+    window = made;
+    canvas().window = made;
+    FormsByWindow()[made] = form_;
+    ApplyRegion(false);
+    if (old) {
+      FormsByWindow().erase(old);
+      win32::DestroyNativeWindow(old);
+    }
+    if (visible && !minimized) win32::ShowNativeWindow(window, win32::Showing::Show);
+  }
+
+  void Drop() {
+    if (!window) return;
+    FormsByWindow().erase(window);
+    win32::DestroyNativeWindow(window);
+    window = nullptr;
+  }
+
+  std::string WindowTitle() const {
+    // The window list names a window without a caption of its own (the
+    // clock) after the application.
+    return form_->caption_.empty() ? Application()->Title : form_->caption_;
+  }
+
+  void ApplyRegion(bool redraw) {
+    const TRegion& region = form_->region_;
+    const TRect& b = region.Box;
+    const win32::RegionShape shape = b.Width() <= 0 || b.Height() <= 0 ? win32::RegionShape::None
+                                     : region.Ellipse                  ? win32::RegionShape::Ellipse
+                                                                       : win32::RegionShape::Box;
+    win32::SetNativeRegion(window, shape, b.Left, b.Top, b.Right, b.Bottom, redraw);
+  }
+
+  void Move() {
+    ownMove_ = true;
+    win32::MoveNativeWindow(window, bounds.Left, bounds.Top, bounds.Width(), bounds.Height());
+    ownMove_ = false;
+  }
+
+  WindowCanvas& canvas() { return static_cast<WindowCanvas&>(*form_->canvas_); }
+
+  // --- What the window tells.
+  void OnMouse(win32::MouseAction action, win32::MouseButton button, win32::Shift shift, int x, int y) override {
+    const unsigned bit = 1u << unsigned(button);
+    try {
+      switch (action) {
+        case win32::MouseAction::Down:
+          // The window keeps the mouse while a button is down, so that a
+          // drag goes on when the mouse outruns it.
+          if (!buttons_) win32::CaptureMouse(window);
+          buttons_ |= bit;
+          if (form_->OnMouseDown) form_->OnMouseDown(form_, ButtonOf(button), shift, x, y);
+          break;
+        case win32::MouseAction::Up:
+          buttons_ &= ~bit;
+          if (!buttons_) win32::ReleaseMouse();
+          if (form_->OnMouseUp) form_->OnMouseUp(form_, ButtonOf(button), shift, x, y);
+          break;
+        case win32::MouseAction::Move:
+          if (form_->OnMouseMove) form_->OnMouseMove(form_, shift, x, y);
+          break;
+      }
+    } catch (...) {
+    }
+  }
+
+  void OnPaint(win32::NativeDc dc, int left, int top, int right, int bottom) override {
+    WindowCanvas& c = canvas();
+    c.dc = dc;
+    c.area = TRect{left, top, right, bottom};
+    try {
+      if (form_->OnPaint) form_->OnPaint(form_);
+      else win32::FillNative(dc, left, top, right, bottom, form_->colour_);
+    } catch (...) {
+    }
+    c.dc = nullptr;
+  }
+
+  bool OnSetCursor() override {
+    const int screen = ScreenCursor();
+    win32::ShowCursorKind(win32::CursorKindOf(screen != crDefault ? screen : form_->cursor_));
+    return true;
+  }
+
+  void OnCloseRequest() override { form_->Close(); }
+
+  void OnActivated() override {
+    if (form_->OnActivate) form_->OnActivate(form_);
+  }
+
+  bool OnContextMenu() override {
+    TPopupMenu* menu = form_->PopupMenu;
+    if (!menu || !menu->OnPopup) return false;
+    menu->OnPopup(menu);
+    return true;
+  }
+
+  void OnKeyDown(int key, win32::Shift shift) override {
+    // With key preview the form has seen the key already.
+    if (form_->OnKeyDown && !form_->keyPreview_) form_->OnKeyDown(form_, key, shift);
+  }
+
+  void OnMoved(int left, int top, int clientWidth, int clientHeight) override {
+    if (ownMove_ || !visible || minimized) return;
+    bounds = TRect{left, top, left + clientWidth, top + clientHeight};
+  }
+
+  // Shows a form with key preview a key meant for any window of it first.
+  static bool PreviewKey(win32::NativeWindow target, int key, win32::Shift shift) {
+    auto it = FormsByWindow().find(win32::RootWindowOf(target));
+    if (it == FormsByWindow().end()) return false;
+    TForm* form = it->second;
+    if (!form->keyPreview_ || !form->OnKeyDown) return false;
+    const int original = key;
+    try {
+      form->OnKeyDown(form, key, shift);
+    } catch (...) {
+    }
+    return original != 0 && key == 0;
+  }
+
+  win32::NativeWindow window = nullptr;
+  bool visible = false;
+  bool modal = false;
+  bool minimized = false;
+  TRect bounds{0, 0, 100, 100};
+  TFont font;
+
+ private:
+  TForm* form_;
+  bool ownMove_ = false;
+  unsigned buttons_ = 0;
+};
+
+class KeyPreviewFilter {};
 
 TForm::TForm() {
-  widget_ = new FormWidget;
+  widget_ = new FormWidget(this);
   canvas_ = std::make_unique<WindowCanvas>();
+  widget_->MakeWindow();
   handle_ = AllocateHWnd({});
   FormsByHandle()[handle_] = this;
   Application()->AddForm(this);
@@ -59,46 +250,67 @@ TForm* TForm::FromHandle(HWND wnd) {
 }
 
 void TForm::Show() {
-  ReportUnsupported("windows on screen");
   if (widget_->visible) return;
   widget_->visible = true;
+  if (!widget_->minimized) win32::ShowNativeWindow(widget_->window, win32::Showing::Show);
   if (OnShow) OnShow(this);
 }
 
-void TForm::Hide() { widget_->visible = false; }
+void TForm::Hide() {
+  if (!widget_->visible) return;
+  widget_->visible = false;
+  win32::ShowNativeWindow(widget_->window, win32::Showing::Hide);
+}
 
+// A minimised form's window is off the screen; the taskbar button of the
+// application window that owns it brings it back (application.cpp).
 void TForm::ShowMinimized() {
-  Show();
   widget_->minimized = true;
+  win32::ShowNativeWindow(widget_->window, win32::Showing::Hide);
+  Show();
 }
 
 void TForm::ShowNormal() {
-  Show();
+  const bool wasMinimized = widget_->minimized;
   widget_->minimized = false;
+  if (widget_->visible && wasMinimized) win32::ShowNativeWindow(widget_->window, win32::Showing::Show);
+  Show();
 }
 
 bool TForm::Minimized() const { return widget_->minimized; }
 bool TForm::Visible() const { return widget_->visible; }
-void TForm::BringToFront() { Show(); }
+
+void TForm::BringToFront() {
+  Show();
+  win32::ActivateNativeWindow(widget_->window);
+}
 
 int TForm::ShowModal() {
-  // No one could answer a modal window that is not on screen.
-  ReportUnsupported("dialogs");
-  ModalResult = 2;  // mrCancel
+  ModalResult = 0;
+  // The other windows of the program take no input meanwhile.
+  std::vector<win32::NativeWindow> disabled;
+  auto disable = [&](win32::NativeWindow window) {
+    if (window && window != widget_->window && win32::NativeWindowEnabled(window)) {
+      win32::EnableNativeWindow(window, false);
+      disabled.push_back(window);
+    }
+  };
+  disable(win32::NativeApplicationWindow());
+  for (const auto& [window, form] : FormsByWindow()) disable(window);
+  widget_->modal = true;
+  Show();
+  win32::ActivateNativeWindow(widget_->window);
+  while (ModalResult == 0 && widget_->visible && !Application()->Terminated())
+    if (!win32::WaitAndDispatch()) break;
+  // Enabled again before the dialog goes, so that the system activates one
+  // of them rather than some other program's window.
+  for (win32::NativeWindow window : disabled) win32::EnableNativeWindow(window, true);
+  widget_->modal = false;
+  Hide();
   return ModalResult;
 }
 
 bool TForm::Modal() const { return widget_->modal; }
-
-void TForm::Close() {
-  bool canClose = true;
-  if (OnCloseQuery) OnCloseQuery(this, canClose);
-  if (!canClose) return;
-  TCloseAction action = caHide;
-  if (OnClose) OnClose(this, action);
-  if (action == caHide || action == caFree) Hide();
-  else if (action == caMinimize) Application()->Minimize();
-}
 
 int TForm::Left() const { return widget_->bounds.Left; }
 int TForm::Top() const { return widget_->bounds.Top; }
@@ -106,37 +318,70 @@ int TForm::Width() const { return widget_->bounds.Width(); }
 int TForm::Height() const { return widget_->bounds.Height(); }
 
 void TForm::SetBounds(int left, int top, int width, int height) {
+  width = std::max(0, width);
+  height = std::max(0, height);
   widget_->bounds = TRect{left, top, left + width, top + height};
+  widget_->Move();
 }
 
-void TForm::ApplyFlags() {}
-void TForm::SetFormStyle(TFormStyle style) { style_ = style; }
-void TForm::SetBorderless(bool borderless) { borderless_ = borderless; }
-void TForm::SetBorderStyle(TFormBorderStyle style) { borderStyle_ = style; }
-void TForm::SetKeyPreview(bool preview) { keyPreview_ = preview; }
+// Each change of the window's style makes a new system window, as the
+// program expects of a stay-on-top change: the region and the bounds are
+// given to it again.
+void TForm::ApplyFlags() { widget_->MakeWindow(); }
+
+void TForm::SetBorderStyle(TFormBorderStyle style) {
+  if (style == borderStyle_) return;
+  borderStyle_ = style;
+  ApplyFlags();
+}
+
+void TForm::SetKeyPreview(bool preview) {
+  keyPreview_ = preview;
+  if (preview) win32::SetKeyPreview(&FormWidget::PreviewKey);
+}
+
+// The forms' windows are owned by the application window, whose taskbar
+// button stands for them all: a form has no button of its own to skip.
 void TForm::SetSkipTaskbar(bool skip) { skipTaskbar_ = skip; }
+
 void TForm::SetCursor(int cursor) { cursor_ = cursor; }
-void TForm::SetColor(TColor colour) { colour_ = colour; }
+
+void TForm::SetColor(TColor colour) {
+  if (colour == colour_) return;
+  colour_ = colour;
+  win32::InvalidateNative(widget_->window, nullptr);
+}
+
 TFont TForm::Font() const { return widget_->font; }
 void TForm::SetFont(const TFont& font) { widget_->font = font; }
-void TForm::SetCaption(const std::string& caption) { caption_ = caption; }
 
-void TForm::SetWindowRgn(const TRegion& region, bool redraw) { region_ = region; }
+void TForm::SetCaption(const std::string& caption) {
+  caption_ = caption;
+  win32::SetNativeCaption(widget_->window, widget_->WindowTitle());
+}
+
+void TForm::SetWindowRgn(const TRegion& region, bool redraw) {
+  region_ = region;
+  widget_->ApplyRegion(redraw);
+}
 
 bool TForm::ShapeContains(int x, int y) const {
-  const TRect& b = region_.Box;
-  if (b.Width() <= 0 || b.Height() <= 0) return x >= 0 && y >= 0 && x < Width() && y < Height();
-  if (!region_.Ellipse) return x >= b.Left && y >= b.Top && x < b.Right && y < b.Bottom;
-  // Inside the ellipse through the box's pixel centres, in integers.
-  const long long rx = b.Width(), ry = b.Height();
-  const long long dx = 2LL * (x - b.Left) + 1 - rx, dy = 2LL * (y - b.Top) + 1 - ry;
-  return dx * dx * ry * ry + dy * dy * rx * rx <= rx * rx * ry * ry;
+  bool inside = false;
+  if (win32::NativeRegionContains(widget_->window, x, y, inside)) return inside;
+  return RegionContains(region_, Width(), Height(), x, y);
 }
 
 TCanvas& TForm::Canvas() { return *canvas_; }
-void TForm::Invalidate() {}
-void TForm::InvalidateRect(const TRect& rect) {}
-void TForm::Update() {}
+void TForm::Invalidate() { win32::InvalidateNative(widget_->window, nullptr); }
+
+void TForm::InvalidateRect(const TRect& rect) {
+  const int r[4] = {rect.Left, rect.Top, rect.Right, rect.Bottom};
+  win32::InvalidateNative(widget_->window, r);
+}
+
+void TForm::Update() { win32::UpdateNative(widget_->window); }
 QWidget* TForm::NativeWidget() const { return nullptr; }
 
-win32::NativeWindow win32::NativeWindowOf(const TForm* form) { return nullptr; }
+win32::NativeWindow win32::NativeWindowOf(const TForm* form) {
+  return form ? FormWidget::Of(form)->window : nullptr;
+}

@@ -1,34 +1,222 @@
+// The MIDI sequencer device over the system's own MCI sequencer, which
+// plays through the MIDI mapper on the system's synthesizer: there is no
+// soundfont to find and no audio stream of ours, so the soundfont and
+// stream calls only answer, and rendering into memory does not exist here.
 #include "platform/mididevice.h"
 
 #include <cstdint>
+#include <cstdio>
+#include <deque>
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "platform/win32/unsupported.h"
-#include "platform/win32/winapi.h"
+#include "platform/guard.h"
+#include "platform/win32/nativemci.h"
 #include "platform/winconst.h"
 
-// --- The MIDI sequencer: no output device.
+namespace {
+
+// One line on standard error, once a run for each kind of trouble, as the
+// Linux program says its own.
+void SayOnce(bool& said, const std::string& text) {
+  if (said) return;
+  said = true;
+  std::fprintf(stderr, "tocsal: %s\n", text.c_str());
+}
+bool saidNoOutput = false;
+bool saidNoOpen = false;
+
+// Who is told of each play with a notice, in the order the plays were sent:
+// the sequencer answers every one of them exactly once, in that order
+// (superseded, then the next one's end), so the front is always the one a
+// notice is for. A null window is a play whose notice nobody asked for.
+struct TListener {
+  HWND wnd = nullptr;
+  MCIDEVICEID id = 0;
+};
+
+// A notice window per opened sequence, so that a notice still on its way
+// for a closed sequence can never reach the next one, which the system may
+// give the same device number. It goes when its last notice has come.
+struct TNoticeBox {
+  std::deque<TListener> listeners;
+  bool closed = false;
+};
+
+struct TSequence {
+  MCIDEVICEID id = 0;
+  win32::MciDevice device = 0;
+  win32::NoticeWindow window = nullptr;
+  bool sounding = false;
+};
+
+class TMidiDevice {
+ public:
+  MCIERROR Open(std::uint32_t flags, TMciOpenParms& parms);
+  MCIERROR Play(MCIDEVICEID id, std::uint32_t flags, TMciPlayParms& parms);
+  MCIERROR Close(MCIDEVICEID id, std::uint32_t flags, TMciGenericParms& parms);
+  bool Sounding() const { return sequence_ && sequence_->sounding; }
+  bool Prepare();
+  bool Prepared() const { return outputFound_; }
+  void Shutdown();
+  void Notice(win32::NoticeWindow window, std::uint32_t code);
+
+ private:
+  MCIDEVICEID NextId();
+  void CloseBox(win32::NoticeWindow window);
+
+  std::optional<TSequence> sequence_;
+  std::map<win32::NoticeWindow, TNoticeBox> boxes_;
+  MCIDEVICEID lastId_ = 0;
+  bool outputFound_ = false;
+};
+
+TMidiDevice& Device() {
+  static TMidiDevice* device = new TMidiDevice;
+  return *device;
+}
+
+void OnNotice(win32::NoticeWindow window, std::uint32_t code, win32::MciDevice) {
+  Guard([&] { Device().Notice(window, code); });
+}
+
+// Once found, the output is taken to stay: the check opens the system's
+// synthesizer, which the sequencer is about to open again.
+bool TMidiDevice::Prepare() {
+  if (!outputFound_) outputFound_ = win32::MidiMapperOpens();
+  if (!outputFound_) SayOnce(saidNoOutput, "chimes are silent: no MIDI output device could be opened");
+  return outputFound_;
+}
+
+void TMidiDevice::Shutdown() {
+  if (sequence_) {
+    TMciGenericParms parms;
+    Close(sequence_->id, 0, parms);
+  }
+  outputFound_ = false;
+}
+
+MCIDEVICEID TMidiDevice::NextId() {
+  if (++lastId_ == 0) lastId_ = 1;
+  return lastId_;
+}
+
+void TMidiDevice::CloseBox(win32::NoticeWindow window) {
+  auto box = boxes_.find(window);
+  if (box == boxes_.end()) return;
+  box->second.closed = true;
+  if (!box->second.listeners.empty()) return;
+  boxes_.erase(box);
+  win32::DestroyNoticeWindow(window);
+}
+
+void TMidiDevice::Notice(win32::NoticeWindow window, std::uint32_t code) {
+  auto box = boxes_.find(window);
+  if (box == boxes_.end() || box->second.listeners.empty()) return;
+  TListener listener = box->second.listeners.front();
+  box->second.listeners.pop_front();
+  const bool last = box->second.listeners.empty();
+  if (sequence_ && sequence_->window == window && last && code != MCI_NOTIFY_SUPERSEDED) sequence_->sounding = false;
+  if (listener.wnd) PostMessage(listener.wnd, MM_MCINOTIFY, code, listener.id);
+  if (last && box->second.closed) CloseBox(window);
+}
+
+MCIERROR TMidiDevice::Open(std::uint32_t flags, TMciOpenParms& parms) {
+  if (!(flags & MCI_OPEN_ELEMENT) || parms.ElementName.empty()) return MCIERR_MISSING_PARAMETER;
+  if (sequence_) return MCIERR_DEVICE_OPEN;
+  // Without an output the sequencer would open and play and never tell the
+  // end, and a chime would wait for it for ever.
+  if (!Prepare()) return MCIERR_HARDWARE;
+  win32::MciDevice device = 0;
+  const MCIERROR result = win32::MciOpenSequencer(parms.ElementName, device);
+  if (result != 0) {
+    // A missing or broken file is the caller's to report; the device's own
+    // trouble is said here, as nothing else would.
+    if (result != MCIERR_FILE_NOT_FOUND && result != MCIERR_INVALID_FILE)
+      SayOnce(saidNoOpen, "chimes are silent: the MIDI sequencer did not open (" + win32::MciErrorText(result) + ")");
+    return result;
+  }
+  win32::NoticeWindow window = win32::CreateNoticeWindow(OnNotice);
+  if (!window) {
+    win32::MciClose(device);
+    return MCIERR_OUT_OF_MEMORY;
+  }
+  boxes_[window];
+  sequence_.emplace();
+  sequence_->id = NextId();
+  sequence_->device = device;
+  sequence_->window = window;
+  parms.DeviceId = sequence_->id;
+  if ((flags & MCI_NOTIFY) && parms.Callback) PostMessage(parms.Callback, MM_MCINOTIFY, MCI_NOTIFY_SUCCESSFUL, parms.DeviceId);
+  return 0;
+}
+
+MCIERROR TMidiDevice::Play(MCIDEVICEID id, std::uint32_t flags, TMciPlayParms& parms) {
+  if (!sequence_ || sequence_->id != id) return MCIERR_INVALID_DEVICE_ID;
+  // A waiting play would hold the main thread for the whole file.
+  if (flags & MCI_WAIT) return MCIERR_UNSUPPORTED_FUNCTION;
+  const bool notify = (flags & MCI_NOTIFY) != 0;
+  // Without a notice, a play of a sounding file changes nothing: it goes
+  // on, and whoever waits for its end is still told.
+  if (sequence_->sounding && !notify) return 0;
+  TNoticeBox& box = boxes_[sequence_->window];
+  // The system's play always asks for its notice, so that the end of a
+  // file is known even when nobody asked to be told.
+  const MCIERROR result = win32::MciPlay(sequence_->device, sequence_->window, !sequence_->sounding);
+  if (result != 0) return result;
+  box.listeners.push_back(TListener{notify ? parms.Callback : nullptr, id});
+  sequence_->sounding = true;
+  return 0;
+}
+
+MCIERROR TMidiDevice::Close(MCIDEVICEID id, std::uint32_t flags, TMciGenericParms& parms) {
+  if (!sequence_ || sequence_->id != id) return MCIERR_INVALID_DEVICE_ID;
+  const MCIERROR result = win32::MciClose(sequence_->device);
+  if (result != 0) return result;
+  // The notice of a play cut off (aborted) is on its way to the window.
+  CloseBox(sequence_->window);
+  sequence_.reset();
+  if ((flags & MCI_NOTIFY) && parms.Callback) PostMessage(parms.Callback, MM_MCINOTIFY, MCI_NOTIFY_SUCCESSFUL, id);
+  return 0;
+}
+
+}  // namespace
+
 MCIERROR mciSendCommand(MCIDEVICEID device, std::uint32_t command, std::uint32_t flags, TMciOpenParms* parms) {
-  ReportUnsupported("chimes");
-  return command == MCI_OPEN ? MCIERR_HARDWARE : MCIERR_INVALID_DEVICE_ID;
+  if (command != MCI_OPEN || !parms) return MCIERR_UNRECOGNIZED_COMMAND;
+  if (device != 0) return MCIERR_INVALID_DEVICE_ID;
+  return GuardValue<MCIERROR>(MCIERR_OUT_OF_MEMORY, [&] { return Device().Open(flags, *parms); });
 }
+
 MCIERROR mciSendCommand(MCIDEVICEID device, std::uint32_t command, std::uint32_t flags, TMciPlayParms* parms) {
-  return MCIERR_INVALID_DEVICE_ID;
+  if (command != MCI_PLAY || !parms) return MCIERR_UNRECOGNIZED_COMMAND;
+  return GuardValue<MCIERROR>(MCIERR_OUT_OF_MEMORY, [&] { return Device().Play(device, flags, *parms); });
 }
+
 MCIERROR mciSendCommand(MCIDEVICEID device, std::uint32_t command, std::uint32_t flags, TMciGenericParms* parms) {
-  return MCIERR_INVALID_DEVICE_ID;
+  if (command != MCI_CLOSE || !parms) return MCIERR_UNRECOGNIZED_COMMAND;
+  return GuardValue<MCIERROR>(MCIERR_OUT_OF_MEMORY, [&] { return Device().Close(device, flags, *parms); });
 }
-bool MidiDeviceAudioOpen() { return false; }
-bool MidiDevicePrepare() { return false; }
-bool MidiDeviceSynthLoaded() { return false; }
-void MidiDeviceShutdown() {}
-void MidiDeviceSetSoundFontFolder(const std::string& folder) {}
-void MidiDeviceSetSoundFontFile(const std::string& file) {}
+
+// The system's synthesizer has no stream of ours: "open" while a file sounds.
+bool MidiDeviceAudioOpen() { return Device().Sounding(); }
+bool MidiDevicePrepare() { return GuardValue(false, [] { return Device().Prepare(); }); }
+bool MidiDeviceSynthLoaded() { return Device().Prepared(); }
+void MidiDeviceShutdown() { Guard([] { Device().Shutdown(); }); }
+// The system's synthesizer brings its own instruments.
+void MidiDeviceSetSoundFontFolder(const std::string&) {}
+void MidiDeviceSetSoundFontFile(const std::string&) {}
 std::string MidiDeviceLoadedSoundFont() { return std::string(); }
-void MidiDeviceSetUserSoundFont(const std::string& file) {}
-void MidiDeviceSetAudioDrivers(const std::vector<std::string>& drivers) {}
-void MidiDeviceRenderToMemory(bool on) {}
-void MidiDeviceRenderMs(int ms) { win32::PumpMessages(0); }
+void MidiDeviceSetUserSoundFont(const std::string&) {}
+void MidiDeviceSetAudioDrivers(const std::vector<std::string>&) {}
+// The sequencer plays in real time only: "rendering" lets the time pass
+// while a file sounds, so that its notices come as they would; with nothing
+// sounding there is nothing to wait for.
+void MidiDeviceRenderToMemory(bool) {}
+void MidiDeviceRenderMs(int ms) {
+  Guard([&] { win32::RunMessagesFor(Device().Sounding() && ms > 0 ? std::uint32_t(ms) : 0); });
+}
 std::vector<std::int16_t> MidiDeviceTakeAudio() { return {}; }
 int MidiDeviceSampleRate() { return 44100; }

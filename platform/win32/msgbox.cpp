@@ -2,23 +2,20 @@
 
 #include <string>
 
-#include "platform/screencursor.h"
+#include "platform/form.h"
+#include "platform/win32/native.h"
+#include "platform/win32/nativecontrols.h"
 #include "platform/win32/winapi.h"
 #include "platform/winconst.h"
 
-// --- Message boxes: the system's own.
+// --- Message boxes: the system's own, owned by the form that asks, so
+// that the form waits for the answer.
 int MessageBox(HWND owner, const std::string& text, const std::string& caption, std::uint32_t flags) {
   // Yes and Cancel is no pair of the system's: Yes and No, with No as Cancel.
   const bool yesCancel = (flags & 0xF) == MB_YESCANCEL;
   if (yesCancel) flags = (flags & ~0xFu) | MB_YESNO;
-  int answer = win32::MessageBoxText(text, caption, flags);
+  const TForm* form = owner ? TForm::FromHandle(owner) : nullptr;
+  int answer = win32::OwnedMessageBox(form ? win32::NativeWindowOf(form) : nullptr, text, caption, flags);
   if (yesCancel && answer == IDNO) answer = IDCANCEL;
   return answer == 0 ? IDCANCEL : answer;
 }
-
-// --- The cursor over the whole screen.
-namespace {
-int screenCursor = crDefault;
-}
-void SetScreenCursor(int cursor) { screenCursor = cursor; }
-int ScreenCursor() { return screenCursor; }

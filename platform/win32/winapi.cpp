@@ -1,4 +1,5 @@
 #include "platform/win32/winapi.h"
+#include "platform/win32/native.h"
 
 #include <algorithm>
 
@@ -187,10 +188,10 @@ bool CreateShortcut(const std::string& link, const std::string& target, const st
     return false;
   bool ok = SUCCEEDED(shellLink->SetPath(target.c_str())) && SUCCEEDED(shellLink->SetArguments(arguments.c_str())) &&
             SUCCEEDED(shellLink->SetWorkingDirectory(workingFolder.c_str())) &&
-            SUCCEEDED(shellLink->SetDescription(description.c_str()));
+            (description.empty() || SUCCEEDED(shellLink->SetDescription(description.c_str())));
   IPersistFile* file = nullptr;
   if (ok && SUCCEEDED(shellLink->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file)))) {
-    ok = SUCCEEDED(file->Save(Wide(link).c_str(), TRUE));
+    ok = SUCCEEDED(file->Save(Wide(link).c_str(), FALSE));
     file->Release();
   } else {
     ok = false;
@@ -216,6 +217,11 @@ std::string ShortcutTarget(const std::string& link) {
   }
   shellLink->Release();
   return target;
+}
+
+void TerminateNow(unsigned status) {
+  ::TerminateProcess(::GetCurrentProcess(), status);
+  for (;;) ::Sleep(INFINITE);
 }
 
 OpenResult OpenFile(const std::string& path, Access access, Disposition disposition, Share share) {
@@ -330,6 +336,7 @@ void PumpMessages(std::uint32_t ms) {
   if (ms > 0) ::MsgWaitForMultipleObjects(0, nullptr, FALSE, ms, QS_ALLINPUT);
   MSG msg;
   while (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    if (RunLoopFilters(&msg)) continue;
     ::TranslateMessage(&msg);
     ::DispatchMessageA(&msg);
   }

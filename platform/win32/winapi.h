@@ -59,11 +59,14 @@ std::string SpecialFolder(int csidl);
 std::string WindowsDirectory();
 std::string ModuleFileName();
 bool ShellExecuteOpen(const std::string& target);
-// A shortcut (.lnk) to target, written with IShellLinkA and IPersistFile.
+// A shortcut (.lnk) to target, written with IShellLinkA and IPersistFile;
+// no description is set when it is empty.
 bool CreateShortcut(const std::string& link, const std::string& target, const std::string& arguments,
                     const std::string& workingFolder, const std::string& description);
 // The target of a shortcut; empty when it cannot be read.
 std::string ShortcutTarget(const std::string& link);
+// TerminateProcess of this process: nothing of it runs any more.
+[[noreturn]] void TerminateNow(unsigned status);
 
 // --- Open files. A handle is the system's, or null.
 using Handle = void*;

@@ -1,0 +1,64 @@
+#include "platform/startuplink.h"
+
+#include <unistd.h>
+
+#include <cstdint>
+
+#include "platform/streams.h"
+
+namespace {
+
+// A Desktop Entry string value: the escapes every string value needs.
+std::string EntryString(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    switch (c) {
+      case '\\': out += "\\\\"; break;
+      case '\n': out += "\\n"; break;
+      case '\t': out += "\\t"; break;
+      case '\r': out += "\\r"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
+// The program path as one quoted argument of an Exec key, so that no
+// character of the path can split it or be read as a field code.
+std::string ExecArgument(const std::string& path) {
+  std::string quoted = "\"";
+  for (char c : path) {
+    if (c == '"' || c == '`' || c == '$' || c == '\\') quoted += '\\';
+    if (c == '%') quoted += '%';
+    quoted += c;
+  }
+  quoted += '"';
+  return EntryString(quoted);
+}
+
+}  // namespace
+
+// An XDG autostart desktop entry.
+std::string StartupLinkFileName(const std::string& name) { return name + ".desktop"; }
+
+bool WriteStartupLink(const std::string& link, const std::string& name, const std::string& target,
+                      const std::string& folder) {
+  std::string entry = "[Desktop Entry]\n";
+  entry += "Type=Application\n";
+  entry += "Name=" + EntryString(name) + "\n";
+  entry += "Exec=" + ExecArgument(target) + "\n";
+  entry += "Path=" + EntryString(folder) + "\n";
+  try {
+    TFileStream file(link, fmCreate, fmShareExclusive);
+    const std::int64_t length = std::int64_t(entry.size());
+    file.SetSize(length);
+    file.SetPosition(0);
+    return file.Write(entry.data(), length) == length;
+  } catch (...) {
+    return false;
+  }
+}
+
+std::string ProgramFileName(const std::string& name) { return name; }
+
+void EndProcessNow(int status) { ::_exit(status); }

@@ -1,0 +1,292 @@
+#include "platform/win32/nativetray.h"
+
+#include <windows.h>
+#include <sddl.h>
+#include <shellapi.h>
+
+#include <cstring>
+
+namespace win32 {
+
+namespace {
+
+HINSTANCE Instance() { return ::GetModuleHandleA(nullptr); }
+
+HMENU M(NativeMenu menu) { return static_cast<HMENU>(menu); }
+
+LRESULT CALLBACK TrayProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  std::intptr_t result = 0;
+  if (RunMessageFilters(wnd, msg, wParam, lParam, result)) return LRESULT(result);
+  return ::DefWindowProcA(wnd, msg, wParam, lParam);
+}
+
+}  // namespace
+
+// --- Menus.
+NativeMenu SystemMenuOf(NativeWindow window) {
+  return window ? ::GetSystemMenu(static_cast<HWND>(window), FALSE) : nullptr;
+}
+
+NativeMenu NewPopupMenu() { return ::CreatePopupMenu(); }
+
+void DestroyNativeMenu(NativeMenu menu) {
+  if (menu) ::DestroyMenu(M(menu));
+}
+
+bool AppendEntry(NativeMenu menu, std::uint32_t flags, std::uintptr_t id, const std::string& text) {
+  if (!::IsMenu(M(menu))) return false;
+  const char* caption = (flags & MF_SEPARATOR) ? nullptr : text.c_str();
+  return ::AppendMenuA(M(menu), flags, UINT_PTR(id), caption) != FALSE;
+}
+
+bool RemoveEntry(NativeMenu menu, std::uint32_t item, std::uint32_t flags) {
+  return ::IsMenu(M(menu)) && ::RemoveMenu(M(menu), item, flags) != FALSE;
+}
+
+std::uint32_t EntryId(NativeMenu menu, int position) {
+  if (!::IsMenu(M(menu)) || position < 0 || position >= ::GetMenuItemCount(M(menu))) return 0xFFFFFFFF;
+  return std::uint32_t(::GetMenuItemID(M(menu), position));
+}
+
+int EntryCount(NativeMenu menu) { return ::IsMenu(M(menu)) ? ::GetMenuItemCount(M(menu)) : -1; }
+
+int EnableEntry(NativeMenu menu, std::uint32_t item, std::uint32_t flags) {
+  if (!::IsMenu(M(menu))) return -1;
+  return int(::EnableMenuItem(M(menu), item, flags));
+}
+
+int CheckEntry(NativeMenu menu, std::uint32_t item, std::uint32_t flags) {
+  if (!::IsMenu(M(menu))) return -1;
+  return int(::CheckMenuItem(M(menu), item, flags));
+}
+
+std::vector<NativeMenuEntry> Entries(NativeMenu menu) {
+  std::vector<NativeMenuEntry> entries;
+  if (!::IsMenu(M(menu))) return entries;
+  const int count = ::GetMenuItemCount(M(menu));
+  for (int i = 0; i < count; ++i) {
+    NativeMenuEntry entry;
+    const UINT state = ::GetMenuState(M(menu), UINT(i), MF_BYPOSITION);
+    entry.Id = std::uint32_t(::GetMenuItemID(M(menu), i));
+    entry.Separator = (state & MF_SEPARATOR) != 0;
+    entry.Grayed = (state & MF_GRAYED) != 0;
+    entry.Disabled = (state & MF_DISABLED) != 0;
+    entry.Checked = (state & MF_CHECKED) != 0;
+    if (!entry.Separator) {
+      char text[256] = {};
+      ::GetMenuStringA(M(menu), UINT(i), text, sizeof text, MF_BYPOSITION);
+      entry.Text = text;
+    }
+    entries.push_back(std::move(entry));
+  }
+  return entries;
+}
+
+long long TrackMenu(NativeMenu menu, std::uint32_t flags, int x, int y) {
+  HWND owner = static_cast<HWND>(TrayWindow());
+  if (!owner || !::IsMenu(M(menu))) return -1;
+  // A copy is shown: the system greys a window's system menu by the
+  // owner's styles when it opens, and the program's own states must stand.
+  HMENU shown = ::CreatePopupMenu();
+  if (!shown) return -1;
+  for (const NativeMenuEntry& entry : Entries(menu)) {
+    UINT entryFlags = entry.Separator ? MF_SEPARATOR : MF_STRING;
+    if (entry.Grayed) entryFlags |= MF_GRAYED;
+    if (entry.Disabled) entryFlags |= MF_DISABLED;
+    if (entry.Checked) entryFlags |= MF_CHECKED;
+    ::AppendMenuA(shown, entryFlags, entry.Id, entry.Separator ? nullptr : entry.Text.c_str());
+  }
+  // A menu of a window that is not in the foreground would stay open when
+  // the user clicks elsewhere; the WM_NULL after it lets the next one open.
+  ::SetForegroundWindow(owner);
+  // The chosen entry comes back here and the owner hears nothing of the
+  // menu.
+  const UINT chosen = UINT(::TrackPopupMenu(shown, flags | TPM_RETURNCMD | TPM_NONOTIFY, x, y, 0, owner, nullptr));
+  ::PostMessageA(owner, WM_NULL, 0, 0);
+  ::DestroyMenu(shown);
+  return chosen;
+}
+
+// --- The tray window.
+NativeWindow TrayWindow() {
+  static HWND window = [] {
+    WNDCLASSA cls = {};
+    cls.lpfnWndProc = TrayProc;
+    cls.hInstance = Instance();
+    cls.lpszClassName = "TocsalTray";
+    ::RegisterClassA(&cls);
+    // Top-level, so that broadcasts reach it, and never shown.
+    return ::CreateWindowExA(WS_EX_TOOLWINDOW, cls.lpszClassName, "Tocsal", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
+                             Instance(), nullptr);
+  }();
+  return window;
+}
+
+unsigned TaskbarCreatedMessage() {
+  static const UINT message = ::RegisterWindowMessageA("TaskbarCreated");
+  return message;
+}
+
+// --- Icons.
+NativeIcon MakeIcon(const std::uint8_t* rows, int width, int height, int stride, bool transparent,
+                    std::uint32_t keyColourRef) {
+  if (!rows || width <= 0 || height <= 0) return nullptr;
+  BITMAPINFO info = {};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = -height;  // top-down
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  HDC screen = ::GetDC(nullptr);
+  HBITMAP colour = ::CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  ::ReleaseDC(nullptr, screen);
+  if (!colour) return nullptr;
+  // The mask: 1 where the picture is see-through, in rows of whole words.
+  const int maskStride = ((width + 15) / 16) * 2;
+  std::vector<std::uint8_t> mask(std::size_t(maskStride) * std::size_t(height), 0);
+  const std::uint8_t keyBlue = std::uint8_t(keyColourRef >> 16), keyGreen = std::uint8_t(keyColourRef >> 8),
+                     keyRed = std::uint8_t(keyColourRef);
+  auto* out = static_cast<std::uint32_t*>(bits);
+  for (int y = 0; y < height; ++y) {
+    const std::uint8_t* p = rows + std::ptrdiff_t(y) * stride;
+    for (int x = 0; x < width; ++x, p += 3) {
+      const bool clear = transparent && p[0] == keyBlue && p[1] == keyGreen && p[2] == keyRed;
+      out[std::size_t(y) * std::size_t(width) + std::size_t(x)] =
+          clear ? 0u : (0xFF000000u | (std::uint32_t(p[2]) << 16) | (std::uint32_t(p[1]) << 8) | p[0]);
+      if (clear) mask[std::size_t(y) * std::size_t(maskStride) + std::size_t(x / 8)] |= std::uint8_t(0x80 >> (x % 8));
+    }
+  }
+  HBITMAP maskBitmap = ::CreateBitmap(width, height, 1, 1, mask.data());
+  ICONINFO icon = {};
+  icon.fIcon = TRUE;
+  icon.hbmMask = maskBitmap;
+  icon.hbmColor = colour;
+  HICON made = maskBitmap ? ::CreateIconIndirect(&icon) : nullptr;
+  ::DeleteObject(colour);
+  if (maskBitmap) ::DeleteObject(maskBitmap);
+  return made;
+}
+
+void DestroyNativeIcon(NativeIcon icon) {
+  if (icon) ::DestroyIcon(static_cast<HICON>(icon));
+}
+
+bool NotifyIcon(std::uint32_t message, std::uint32_t id, std::uint32_t flags, NativeIcon icon,
+                const std::string& tip) {
+  HWND owner = static_cast<HWND>(TrayWindow());
+  if (!owner) return false;
+  // The first form of the record, which every version of the shell reads.
+  NOTIFYICONDATAA data = {};
+  data.cbSize = NOTIFYICONDATAA_V1_SIZE;
+  data.hWnd = owner;
+  data.uID = id;
+  data.uFlags = flags;
+  data.uCallbackMessage = NotifyCallbackMessage;
+  data.hIcon = static_cast<HICON>(icon);
+  std::strncpy(data.szTip, tip.c_str(), 63);
+  return ::Shell_NotifyIconA(message, &data) != FALSE;
+}
+
+bool NotifyAreaPresent() { return ::FindWindowA("Shell_TrayWnd", nullptr) != nullptr; }
+
+void SetClassIcon(NativeWindow window, NativeIcon icon) {
+  if (!window || !icon) return;
+  ::SetClassLongPtrA(static_cast<HWND>(window), GCLP_HICON, LONG_PTR(icon));
+  ::SetClassLongPtrA(static_cast<HWND>(window), GCLP_HICONSM, LONG_PTR(icon));
+  ::SendMessageA(static_cast<HWND>(window), WM_SETICON, ICON_BIG, LPARAM(icon));
+  ::SendMessageA(static_cast<HWND>(window), WM_SETICON, ICON_SMALL, LPARAM(icon));
+}
+
+// --- A later start.
+namespace {
+
+const char* const ListenerClass = "TocsalLaterStart";
+
+UINT LaterStartMessage() {
+  static const UINT message = ::RegisterWindowMessageA("org.example.Tocsal.LaterStart");
+  return message;
+}
+
+LRESULT CALLBACK ListenerProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == LaterStartMessage() && msg != 0) {
+    auto onStart = reinterpret_cast<void (*)()>(::GetWindowLongPtrA(wnd, GWLP_USERDATA));
+    // Only a start of this user is heard.
+    const std::string own = ProcessUser(::GetCurrentProcessId());
+    if (onStart && !own.empty() && ProcessUser(std::uint32_t(wParam)) == own) onStart();
+    return 0;
+  }
+  return ::DefWindowProcA(wnd, msg, wParam, lParam);
+}
+
+}  // namespace
+
+bool ListenForStarts(const std::string& name, void (*onStart)()) {
+  static const bool registered = [] {
+    WNDCLASSA cls = {};
+    cls.lpfnWndProc = ListenerProc;
+    cls.hInstance = Instance();
+    cls.lpszClassName = ListenerClass;
+    return ::RegisterClassA(&cls) != 0;
+  }();
+  if (!registered || LaterStartMessage() == 0) return false;
+  // Message-only: it needs no display, and only a search among such
+  // windows by name finds it.
+  HWND wnd = ::CreateWindowExA(0, ListenerClass, name.c_str(), 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, Instance(),
+                               nullptr);
+  if (!wnd) return false;
+  ::SetWindowLongPtrA(wnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(onStart));
+  return true;
+}
+
+bool AskListener(const std::string& name) {
+  HWND wnd = ::FindWindowExA(HWND_MESSAGE, nullptr, ListenerClass, name.c_str());
+  if (!wnd || LaterStartMessage() == 0) return false;
+  DWORD process = 0;
+  ::GetWindowThreadProcessId(wnd, &process);
+  // A listener of another user learns nothing from us.
+  const std::string own = ProcessUser(::GetCurrentProcessId());
+  if (own.empty() || ProcessUser(process) != own) return false;
+  // The running instance may then bring its clock to the front.
+  ::AllowSetForegroundWindow(process);
+  return ::PostMessageA(wnd, LaterStartMessage(), WPARAM(::GetCurrentProcessId()), 0) != FALSE;
+}
+
+std::string ProcessUser(std::uint32_t processId) {
+  std::string user;
+  HANDLE process = ::OpenProcess(PROCESS_QUERY_INFORMATION, FALSE, processId);
+  if (!process) return user;
+  HANDLE token = nullptr;
+  if (::OpenProcessToken(process, TOKEN_QUERY, &token)) {
+    DWORD size = 0;
+    ::GetTokenInformation(token, TokenUser, nullptr, 0, &size);
+    std::vector<std::uint8_t> buffer(size ? size : 1);
+    char* text = nullptr;
+    if (size && ::GetTokenInformation(token, TokenUser, buffer.data(), size, &size) &&
+        ::ConvertSidToStringSidA(reinterpret_cast<TOKEN_USER*>(buffer.data())->User.Sid, &text)) {
+      user = text;
+      ::LocalFree(text);
+    }
+    ::CloseHandle(token);
+  }
+  ::CloseHandle(process);
+  return user;
+}
+
+std::uint32_t CurrentProcessId() { return ::GetCurrentProcessId(); }
+
+// --- Console control events.
+namespace {
+bool (*consoleHandler)(unsigned) = nullptr;
+
+BOOL WINAPI ConsoleControl(DWORD kind) { return consoleHandler && consoleHandler(kind) ? TRUE : FALSE; }
+}  // namespace
+
+void WatchConsoleControl(bool (*handler)(unsigned kind)) {
+  consoleHandler = handler;
+  static const bool installed = ::SetConsoleCtrlHandler(ConsoleControl, TRUE) != FALSE;
+  (void)installed;
+}
+
+}  // namespace win32

@@ -1,0 +1,426 @@
+#include "platform/win32/nativewindow.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include <windows.h>
+
+namespace win32 {
+
+namespace {
+
+constexpr const char* FormClass = "TocsalForm";
+
+KeyPreview keyPreview = nullptr;
+
+Shift ShiftNow() {
+  Shift shift = 0;
+  if (::GetKeyState(VK_SHIFT) < 0) shift |= 1;
+  if (::GetKeyState(VK_MENU) < 0) shift |= 2;
+  if (::GetKeyState(VK_CONTROL) < 0) shift |= 4;
+  return shift;
+}
+
+Shift ShiftOf(WPARAM keys) {
+  Shift shift = 0;
+  if (keys & MK_SHIFT) shift |= 1;
+  if (::GetKeyState(VK_MENU) < 0) shift |= 2;
+  if (keys & MK_CONTROL) shift |= 4;
+  return shift;
+}
+
+// The program's key codes: the letters, digits and the few keys it names;
+// the others have none.
+int KeyOf(WPARAM vk) {
+  if ((vk >= '0' && vk <= '9') || (vk >= 'A' && vk <= 'Z')) return int(vk);
+  switch (vk) {
+    case VK_ESCAPE:
+    case VK_RETURN:
+    case VK_SPACE:
+    case VK_F1: return int(vk);
+    default: return 0;
+  }
+}
+
+int XOf(LPARAM lParam) { return short(LOWORD(lParam)); }
+int YOf(LPARAM lParam) { return short(HIWORD(lParam)); }
+
+WindowClient* ClientOf(HWND wnd) { return reinterpret_cast<WindowClient*>(::GetWindowLongPtrA(wnd, GWLP_USERDATA)); }
+
+// Where the client area's origin lies in the window's own coordinates.
+POINT ClientOrigin(HWND wnd) {
+  RECT outer;
+  ::GetWindowRect(wnd, &outer);
+  POINT origin{0, 0};
+  ::ClientToScreen(wnd, &origin);
+  return POINT{origin.x - outer.left, origin.y - outer.top};
+}
+
+void Moved(HWND wnd, WindowClient* client) {
+  if (::IsIconic(wnd)) return;
+  RECT outer, inner;
+  ::GetWindowRect(wnd, &outer);
+  ::GetClientRect(wnd, &inner);
+  client->OnMoved(outer.left, outer.top, inner.right, inner.bottom);
+}
+
+bool Mouse(WindowClient* client, MouseAction action, MouseButton button, WPARAM wParam, LPARAM lParam) {
+  client->OnMouse(action, button, ShiftOf(wParam), XOf(lParam), YOf(lParam));
+  return true;
+}
+
+// The answers of the client; false leaves the message to the system.
+bool Answer(HWND wnd, WindowClient* client, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
+  switch (message) {
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK: return Mouse(client, MouseAction::Down, MouseButton::Left, wParam, lParam);
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONDBLCLK: return Mouse(client, MouseAction::Down, MouseButton::Right, wParam, lParam);
+    case WM_MBUTTONDOWN:
+    case WM_MBUTTONDBLCLK: return Mouse(client, MouseAction::Down, MouseButton::Middle, wParam, lParam);
+    case WM_LBUTTONUP: return Mouse(client, MouseAction::Up, MouseButton::Left, wParam, lParam);
+    case WM_MBUTTONUP: return Mouse(client, MouseAction::Up, MouseButton::Middle, wParam, lParam);
+    case WM_RBUTTONUP:
+      // The system's handling makes the context menu of it.
+      Mouse(client, MouseAction::Up, MouseButton::Right, wParam, lParam);
+      return false;
+    case WM_MOUSEMOVE: return Mouse(client, MouseAction::Move, MouseButton::Left, wParam, lParam);
+    case WM_PAINT: {
+      PAINTSTRUCT paint;
+      HDC dc = ::BeginPaint(wnd, &paint);
+      if (dc) client->OnPaint(dc, paint.rcPaint.left, paint.rcPaint.top, paint.rcPaint.right, paint.rcPaint.bottom);
+      ::EndPaint(wnd, &paint);
+      result = 0;
+      return true;
+    }
+    case WM_ERASEBKGND:
+      // The paint covers the whole area: an erase first would flicker.
+      result = 1;
+      return true;
+    case WM_SETCURSOR:
+      if (LOWORD(lParam) == HTCLIENT && client->OnSetCursor()) {
+        result = TRUE;
+        return true;
+      }
+      return false;
+    case WM_CLOSE:
+      client->OnCloseRequest();
+      result = 0;
+      return true;
+    case WM_ACTIVATE:
+      if (LOWORD(wParam) != WA_INACTIVE) client->OnActivated();
+      return false;
+    case WM_CONTEXTMENU:
+      if (!client->OnContextMenu()) return false;
+      result = 0;
+      return true;
+    case WM_KEYDOWN:
+      client->OnKeyDown(KeyOf(wParam), ShiftNow());
+      result = 0;
+      return true;
+    case WM_WINDOWPOSCHANGED: {
+      const auto* pos = reinterpret_cast<const WINDOWPOS*>(lParam);
+      if ((pos->flags & (SWP_NOMOVE | SWP_NOSIZE)) != (SWP_NOMOVE | SWP_NOSIZE)) Moved(wnd, client);
+      return false;
+    }
+    case WM_SYSCOMMAND:
+      if (!client->OnSysCommand(unsigned(wParam & 0xFFF0), lParam)) return false;
+      result = 0;
+      return true;
+    default: return false;
+  }
+}
+
+LRESULT CALLBACK FormProc(HWND wnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  std::intptr_t filtered = 0;
+  if (RunMessageFilters(wnd, message, wParam, lParam, filtered)) return filtered;
+  if (message == WM_NCCREATE) {
+    auto* create = reinterpret_cast<CREATESTRUCTA*>(lParam);
+    ::SetWindowLongPtrA(wnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+  }
+  if (WindowClient* client = ClientOf(wnd)) {
+    std::intptr_t own = 0;
+    if (client->OnWindowMessage(message, wParam, lParam, own)) return own;
+    LRESULT result = 0;
+    if (Answer(wnd, client, message, wParam, lParam, result)) return result;
+  }
+  return ::DefWindowProcA(wnd, message, wParam, lParam);
+}
+
+const char* RegisteredClass() {
+  static const char* const name = [] {
+    WNDCLASSA cls = {};
+    cls.style = CS_DBLCLKS;
+    cls.lpfnWndProc = FormProc;
+    cls.hInstance = ::GetModuleHandleA(nullptr);
+    cls.hCursor = ::LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
+    cls.hIcon = ::LoadIconA(cls.hInstance, MAKEINTRESOURCEA(1));
+    if (!cls.hIcon) cls.hIcon = ::LoadIconA(nullptr, reinterpret_cast<LPCSTR>(IDI_APPLICATION));
+    cls.lpszClassName = FormClass;
+    ::RegisterClassA(&cls);
+    return FormClass;
+  }();
+  return name;
+}
+
+void Translate(MSG& msg) {
+  if (msg.message == WM_KEYDOWN && keyPreview && keyPreview(msg.hwnd, KeyOf(msg.wParam), ShiftNow())) return;
+  if (RunLoopFilters(&msg)) return;
+  ::TranslateMessage(&msg);
+  ::DispatchMessageA(&msg);
+}
+
+void Styles(WindowKind kind, bool topMost, DWORD& style, DWORD& exStyle) {
+  exStyle = topMost ? WS_EX_TOPMOST : 0;
+  switch (kind) {
+    case WindowKind::Popup: style = WS_POPUP | WS_CLIPCHILDREN; break;
+    case WindowKind::Framed:
+      style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
+      exStyle |= WS_EX_DLGMODALFRAME;
+      break;
+    case WindowKind::Sizeable: style = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN; break;
+    case WindowKind::Application:
+      // No size of its own: it is only there for its taskbar button and
+      // its window menu.
+      style = WS_POPUP | WS_CAPTION | WS_CLIPSIBLINGS | WS_SYSMENU | WS_MINIMIZEBOX;
+      break;
+  }
+}
+
+RECT OuterRect(HWND wnd, int left, int top, int clientWidth, int clientHeight) {
+  RECT r{0, 0, std::max(0, clientWidth), std::max(0, clientHeight)};
+  ::AdjustWindowRectEx(&r, DWORD(::GetWindowLongA(wnd, GWL_STYLE)), FALSE, DWORD(::GetWindowLongA(wnd, GWL_EXSTYLE)));
+  return RECT{left, top, left + (r.right - r.left), top + (r.bottom - r.top)};
+}
+
+}  // namespace
+
+NativeWindow CreateNativeWindow(const WindowOptions& options, WindowClient* client) {
+  DWORD style = 0, exStyle = 0;
+  Styles(options.Kind, options.TopMost, style, exStyle);
+  RECT r{0, 0, std::max(0, options.Width), std::max(0, options.Height)};
+  // The application window has no size at all, frame included: nothing of
+  // it shows but its taskbar button.
+  if (options.Kind != WindowKind::Application) ::AdjustWindowRectEx(&r, style, FALSE, exStyle);
+  return ::CreateWindowExA(exStyle, RegisteredClass(), options.Caption.c_str(), style, options.Left, options.Top,
+                           r.right - r.left, r.bottom - r.top, static_cast<HWND>(options.Owner), nullptr,
+                           ::GetModuleHandleA(nullptr), client);
+}
+
+void DestroyNativeWindow(NativeWindow window) {
+  if (!window) return;
+  HWND wnd = static_cast<HWND>(window);
+  // The client goes with the window: nothing may reach it any more.
+  ::SetWindowLongPtrA(wnd, GWLP_USERDATA, 0);
+  ::DestroyWindow(wnd);
+}
+
+void MoveChildWindows(NativeWindow from, NativeWindow to) {
+  if (!from || !to) return;
+  HWND child = ::GetWindow(static_cast<HWND>(from), GW_CHILD);
+  while (child) {
+    HWND next = ::GetWindow(child, GW_HWNDNEXT);
+    ::SetParent(child, static_cast<HWND>(to));
+    child = next;
+  }
+}
+
+NativeWindow RootWindowOf(NativeWindow window) {
+  return window ? ::GetAncestor(static_cast<HWND>(window), GA_ROOT) : nullptr;
+}
+
+void ShowNativeWindow(NativeWindow window, Showing how) {
+  if (!window) return;
+  int command = SW_HIDE;
+  switch (how) {
+    case Showing::Hide: command = SW_HIDE; break;
+    case Showing::Show: command = SW_SHOW; break;
+    case Showing::ShowNoActivate: command = SW_SHOWNA; break;
+    case Showing::Minimize: command = SW_SHOWMINNOACTIVE; break;
+    case Showing::Restore: command = SW_RESTORE; break;
+  }
+  ::ShowWindow(static_cast<HWND>(window), command);
+}
+
+bool NativeWindowVisible(NativeWindow window) { return window && ::IsWindowVisible(static_cast<HWND>(window)); }
+
+bool NativeWindowIconic(NativeWindow window) { return window && ::IsIconic(static_cast<HWND>(window)); }
+
+void MoveNativeWindow(NativeWindow window, int left, int top, int clientWidth, int clientHeight) {
+  if (!window) return;
+  HWND wnd = static_cast<HWND>(window);
+  const RECT r = OuterRect(wnd, left, top, clientWidth, clientHeight);
+  ::SetWindowPos(wnd, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void SetNativeCaption(NativeWindow window, const std::string& caption) {
+  if (window) ::SetWindowTextA(static_cast<HWND>(window), caption.c_str());
+}
+
+void ActivateNativeWindow(NativeWindow window) {
+  if (!window) return;
+  HWND wnd = static_cast<HWND>(window);
+  ::BringWindowToTop(wnd);
+  ::SetForegroundWindow(wnd);
+}
+
+void EnableNativeWindow(NativeWindow window, bool enable) {
+  if (window) ::EnableWindow(static_cast<HWND>(window), enable);
+}
+
+bool NativeWindowEnabled(NativeWindow window) { return window && ::IsWindowEnabled(static_cast<HWND>(window)); }
+
+void SetNativeRegion(NativeWindow window, RegionShape shape, int left, int top, int right, int bottom, bool redraw) {
+  if (!window) return;
+  HWND wnd = static_cast<HWND>(window);
+  HRGN region = nullptr;
+  if (shape != RegionShape::None) {
+    // The region is the window's, and a framed window's client area does
+    // not begin at its corner.
+    const POINT origin = ClientOrigin(wnd);
+    left += origin.x;
+    right += origin.x;
+    top += origin.y;
+    bottom += origin.y;
+    // Corner ellipses as large as the box make the ellipse inscribed in it.
+    region = shape == RegionShape::Ellipse
+                 ? ::CreateRoundRectRgn(left, top, right, bottom, right - left, bottom - top)
+                 : ::CreateRectRgn(left, top, right, bottom);
+  }
+  // The system owns the region from here on and frees the one before.
+  if (!::SetWindowRgn(wnd, region, redraw) && region) ::DeleteObject(region);
+}
+
+bool NativeRegionContains(NativeWindow window, int x, int y, bool& inside) {
+  if (!window) return false;
+  HWND wnd = static_cast<HWND>(window);
+  HRGN region = ::CreateRectRgn(0, 0, 0, 0);
+  if (!region) return false;
+  const bool has = ::GetWindowRgn(wnd, region) != ERROR;
+  if (has) {
+    const POINT origin = ClientOrigin(wnd);
+    inside = ::PtInRegion(region, x + origin.x, y + origin.y) != FALSE;
+  }
+  ::DeleteObject(region);
+  return has;
+}
+
+void InvalidateNative(NativeWindow window, const int* r) {
+  if (!window) return;
+  if (!r) {
+    ::InvalidateRect(static_cast<HWND>(window), nullptr, FALSE);
+    return;
+  }
+  const RECT rect{r[0], r[1], r[2], r[3]};
+  ::InvalidateRect(static_cast<HWND>(window), &rect, FALSE);
+}
+
+void UpdateNative(NativeWindow window) {
+  if (window) ::UpdateWindow(static_cast<HWND>(window));
+}
+
+void DrawPixels(NativeDc target, const Pixels& source, int x, int y, int width, int height, int clipLeft, int clipTop,
+                int clipRight, int clipBottom) {
+  HDC dc = static_cast<HDC>(target);
+  if (!dc || source.Width <= 0 || source.Height <= 0 || width <= 0 || height <= 0) return;
+  const int left = std::max(x, clipLeft), top = std::max(y, clipTop);
+  const int right = std::min(x + width, clipRight), bottom = std::min(y + height, clipBottom);
+  if (right <= left || bottom <= top) return;
+  BITMAPINFO info = {};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = source.Width;
+  info.bmiHeader.biHeight = -source.Height;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 24;
+  info.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  HDC memory = ::CreateCompatibleDC(dc);
+  HBITMAP dib = memory ? ::CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0) : nullptr;
+  if (!dib || !bits) {
+    if (dib) ::DeleteObject(dib);
+    if (memory) ::DeleteDC(memory);
+    return;
+  }
+  const int stride = (source.Width * 3 + 3) & ~3;
+  const std::size_t row = std::size_t(std::min(stride, source.Stride));
+  for (int r = 0; r < source.Height; ++r)
+    std::memcpy(static_cast<std::uint8_t*>(bits) + std::size_t(r) * stride, source.Rows + std::size_t(r) * source.Stride,
+                row);
+  HGDIOBJ old = ::SelectObject(memory, dib);
+  if (width == source.Width && height == source.Height) {
+    ::BitBlt(dc, left, top, right - left, bottom - top, memory, left - x, top - y, SRCCOPY);
+  } else {
+    const int saved = ::SaveDC(dc);
+    ::IntersectClipRect(dc, left, top, right, bottom);
+    ::SetStretchBltMode(dc, COLORONCOLOR);
+    ::StretchBlt(dc, x, y, width, height, memory, 0, 0, source.Width, source.Height, SRCCOPY);
+    ::RestoreDC(dc, saved);
+  }
+  ::SelectObject(memory, old);
+  ::DeleteObject(dib);
+  ::DeleteDC(memory);
+}
+
+void FillNative(NativeDc target, int left, int top, int right, int bottom, std::uint32_t colour) {
+  HDC dc = static_cast<HDC>(target);
+  if (!dc || right <= left || bottom <= top) return;
+  HBRUSH brush = ::CreateSolidBrush(colour);
+  const RECT r{left, top, right, bottom};
+  ::FillRect(dc, &r, brush);
+  ::DeleteObject(brush);
+}
+
+void CaptureMouse(NativeWindow window) {
+  if (window) ::SetCapture(static_cast<HWND>(window));
+}
+
+void ReleaseMouse() { ::ReleaseCapture(); }
+
+void ShowCursorKind(CursorKind kind) {
+  LPCSTR id = reinterpret_cast<LPCSTR>(IDC_ARROW);
+  switch (kind) {
+    case CursorKind::Arrow: id = reinterpret_cast<LPCSTR>(IDC_ARROW); break;
+    case CursorKind::Hand: id = reinterpret_cast<LPCSTR>(IDC_HAND); break;
+    case CursorKind::Move: id = reinterpret_cast<LPCSTR>(IDC_SIZEALL); break;
+    case CursorKind::AppStarting: id = reinterpret_cast<LPCSTR>(IDC_APPSTARTING); break;
+    case CursorKind::No: id = reinterpret_cast<LPCSTR>(IDC_NO); break;
+  }
+  ::SetCursor(::LoadCursorA(nullptr, id));
+}
+
+void RefreshCursor() {
+  // A move to where the mouse is makes the system ask the window under it
+  // (WM_SETCURSOR).
+  POINT p;
+  if (::GetCursorPos(&p)) ::SetCursorPos(p.x, p.y);
+}
+
+void SetKeyPreview(KeyPreview preview) { keyPreview = preview; }
+
+bool WaitAndDispatch() {
+  MSG msg;
+  const BOOL got = ::GetMessageA(&msg, nullptr, 0, 0);
+  if (got == 0) {
+    ::PostQuitMessage(int(msg.wParam));
+    return false;
+  }
+  if (got == -1) return false;
+  Translate(msg);
+  return true;
+}
+
+bool DispatchPending() {
+  MSG msg;
+  while (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    if (msg.message == WM_QUIT) {
+      ::PostQuitMessage(int(msg.wParam));
+      return false;
+    }
+    Translate(msg);
+  }
+  return true;
+}
+
+void PostQuit() { ::PostQuitMessage(0); }
+
+}  // namespace win32

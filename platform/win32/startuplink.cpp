@@ -1,0 +1,16 @@
+#include "platform/startuplink.h"
+
+#include "platform/files.h"
+#include "platform/win32/winapi.h"
+
+// A shell link (.lnk) made with IShellLinkA and saved through IPersistFile.
+std::string StartupLinkFileName(const std::string& name) { return name + ".lnk"; }
+
+bool WriteStartupLink(const std::string& link, const std::string&, const std::string& target,
+                      const std::string& folder) {
+  return win32::CreateShortcut(NativePath(link), NativePath(target), "", NativePath(folder), "");
+}
+
+std::string ProgramFileName(const std::string& name) { return name + ".exe"; }
+
+void EndProcessNow(int status) { win32::TerminateNow(unsigned(status)); }

@@ -1,0 +1,20 @@
+#pragma once
+// A form's window as its canvas sees it inside WM_PAINT: the device
+// context and the area being repainted.
+#include <algorithm>
+
+#include "platform/canvas.h"
+#include "platform/win32/nativewindow.h"
+
+class WindowPaintScope final : public TCanvas::PaintScope {
+ public:
+  WindowPaintScope(win32::NativeDc dc, const TRect& area) : Dc(dc), Area(area) {}
+  QPainter* Painter() override { return nullptr; }
+  TRect Changeable(const TRect& r) const override {
+    return TRect{std::max(r.Left, Area.Left), std::max(r.Top, Area.Top), std::min(r.Right, Area.Right),
+                 std::min(r.Bottom, Area.Bottom)};
+  }
+
+  win32::NativeDc Dc;
+  TRect Area;
+};

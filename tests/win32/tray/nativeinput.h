@@ -1,0 +1,19 @@
+#pragma once
+// The system's side of what the tray tests do as a user or as the system
+// would: keys pressed, messages sent to a window of the backend, console
+// control events.
+#include <cstdint>
+
+namespace testinput {
+
+// Presses and releases the key of a letter or digit (or 27 for Escape).
+void PressKey(char key);
+// SendMessage to a system window (void* is its HWND).
+std::intptr_t SendNative(void* window, unsigned message, std::uintptr_t wParam, std::intptr_t lParam);
+// The system window with that class and title, or null.
+void* FindNative(const char* className, const char* title);
+// GenerateConsoleCtrlEvent to this process's console group; false when the
+// system refused it (no console).
+bool RaiseConsoleControl(unsigned kind);
+
+}  // namespace testinput

@@ -1,0 +1,31 @@
+#pragma once
+// What the system says of a form's window, for the tests that cannot see
+// it in a screenshot. Plain types: the tests include the platform headers.
+#include <functional>
+
+namespace probe {
+
+struct Box {
+  int Left, Top, Right, Bottom;
+};
+
+bool Exists(void* window);
+bool Visible(void* window);
+bool Enabled(void* window);
+bool TopMost(void* window);
+void* Owner(void* window);
+// The window's outer rectangle on the screen, and its client size.
+Box Outer(void* window);
+Box Client(void* window);
+// The window's region in client coordinates: false when it has none.
+bool RegionBox(void* window, Box& box);
+bool RegionContains(void* window, int x, int y);
+// WS_CAPTION, WS_SYSMENU, WS_THICKFRAME, WS_MINIMIZEBOX, WS_MAXIMIZEBOX.
+struct Frame {
+  bool Caption, SystemMenu, Sizeable, MinimizeBox, MaximizeBox;
+};
+Frame FrameOf(void* window);
+// Runs what once, from the message loop, after ms milliseconds.
+void After(unsigned ms, std::function<void()> what);
+
+}  // namespace probe
