@@ -109,21 +109,22 @@ long long TrackMenu(NativeMenu menu, std::uint32_t flags, int x, int y) {
 
 // --- The tray window.
 NativeWindow TrayWindow() {
+  // Not a static's initialiser: the window's procedure asks for the window
+  // while it is being made (the message filters), and a static's second
+  // entry into its own initialiser waits for ever. Null until it is made.
   static HWND window = nullptr;
-  static bool making = false;
-  // The system calls the procedure while it makes the window, and the
-  // message filters there ask for it again: null until it exists.
-  if (window || making) return window;
-  making = true;
-  WNDCLASSA cls = {};
-  cls.lpfnWndProc = TrayProc;
-  cls.hInstance = Instance();
-  cls.lpszClassName = "TocsalTray";
-  ::RegisterClassA(&cls);
-  // Top-level, so that broadcasts reach it, and never shown.
-  window = ::CreateWindowExA(WS_EX_TOOLWINDOW, cls.lpszClassName, "Tocsal", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
-                             Instance(), nullptr);
-  making = false;
+  static bool made = false;
+  if (!made) {
+    made = true;
+    WNDCLASSA cls = {};
+    cls.lpfnWndProc = TrayProc;
+    cls.hInstance = Instance();
+    cls.lpszClassName = "TocsalTray";
+    ::RegisterClassA(&cls);
+    // Top-level, so that broadcasts reach it, and never shown.
+    window = ::CreateWindowExA(WS_EX_TOOLWINDOW, cls.lpszClassName, "Tocsal", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
+                               Instance(), nullptr);
+  }
   return window;
 }
 
