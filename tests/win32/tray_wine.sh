@@ -45,11 +45,24 @@ wait_for() {  # seconds, then a command
   done
   return 1
 }
-viewable() { xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'; }
+# Read whole before it is looked at: grep -q would end the pipe early.
+info_of() { xwininfo -id "$1" 2>/dev/null || true; }
+viewable() { grep -q 'Map State: IsViewable' <<<"$(info_of "$1")"; }
+# A right click on the icon until the menu is open: a window of another
+# test that takes the focus at that moment closes the menu at once.
+open_tray_menu() {
+  for _ in 1 2 3; do
+    click_icon 3
+    wait_for 4 menu_open && return 0
+  done
+  return 1
+}
 tray_window() { xdotool search --name '^Wine System Tray$' 2>/dev/null | head -n 1; }
 tray_shown() { local w; w=$(tray_window); [ -n "$w" ] && viewable "$w"; }
-program_windows() { xwininfo -root -tree | awk '/"tocsal.exe"/ && !/Default IME/ { print $1 }'; }
-size_of() { xwininfo -id "$1" | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w, h }'; }
+# Other tests' windows come and go beside ours: a window gone meanwhile
+# counts as none.
+program_windows() { xwininfo -root -tree 2>/dev/null | awk '/"tocsal.exe"/ && !/Default IME/ { print $1 }'; }
+size_of() { xwininfo -id "$1" 2>/dev/null | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w + 0, h + 0 }'; }
 # The clock: the program's square window of more than a few pixels.
 clock_window() {
   local w width height
@@ -63,7 +76,7 @@ clock_hidden() { ! clock_shown; }
 # Shown where the settings file puts it: the file has been read.
 clock_placed() {
   local w; w=$(clock_window)
-  [ -n "$w" ] && viewable "$w" && xwininfo -id "$w" | grep -q 'Absolute upper-left X:  300'
+  [ -n "$w" ] && viewable "$w" && grep -q 'Absolute upper-left X:  300' <<<"$(info_of "$w")"
 }
 # The open menu: a viewable window of the program taller than it is wide.
 menu_window() {
@@ -96,8 +109,7 @@ row_enabled() {  # shot, menu x, menu y, menu width, row
 }
 
 open_menu_and_check_greying() {  # expected: "shown" or "hidden"
-  click_icon 3
-  wait_for 10 menu_open || fail "no tray menu opened on a right click on the icon"
+  open_tray_menu || fail "no tray menu opened on a right click on the icon"
   sleep 0.5
   local menu; menu=$(menu_window)
   eval "$(xdotool getwindowgeometry --shell "$menu")"
@@ -162,8 +174,7 @@ timeout 60 wine "$exe" >"$work/second.log" 2>&1 || fail "the later start ended w
 wait_for 20 clock_shown || fail "a later start did not bring the clock back"
 kill -0 "$pid" 2>/dev/null || fail "the running program ended on a later start"
 rm -f "$ini"
-click_icon 3
-wait_for 10 menu_open || fail "no tray menu opened on a right click on the icon"
+open_tray_menu || fail "no tray menu opened on a right click on the icon"
 xdotool key x
 ended 30
 check_settings

@@ -261,6 +261,9 @@ TEST_F(Win32Tray, ClicksOnAnIconReachItsWindowAndTheShellsNewStartAddsItAgain) {
   testinput::SendNative(win32::TrayWindow(), win32::NotifyCallbackMessage, 2, WM_LBUTTONDOWN);
   testinput::SendNative(win32::TrayWindow(), win32::NotifyCallbackMessage, 1, WM_LBUTTONDOWN);
   Pump();
+  // The pointer, where an earlier test left it, may rest on the icon: its
+  // moves come too, and only the clicks sent here are looked at.
+  std::erase_if(seen, [](const TMessage& m) { return m.LParam == std::intptr_t(WM_MOUSEMOVE); });
   ASSERT_EQ(seen.size(), 2u);
   for (const TMessage& m : seen) {
     EXPECT_EQ(m.Msg, WM_USER + 1);
