@@ -14,12 +14,12 @@
 
 #include "clock/fasttimer.h"
 #include "clock/tocsal.h"
+#include "clock/tocsalprobe.h"
 #include "platform/application.h"
 #include "platform/bitmap.h"
 #include "platform/messages.h"
 #include "platform/mididevice.h"
 #include "platform/ticks.h"
-#include "platform/win32/winapi.h"
 #include "platform/winconst.h"
 #include "resources/carrier.h"
 #include "sound/playmidi.h"
@@ -327,17 +327,15 @@ TEST_F(MciTest, AFileTheSequencerCannotOpenFails) {
 // heard note by note as the part has it.
 TEST_F(MciTest, TheHourIsRungAsThePartsHaveIt) {
   // The substitute clock runs from 12:59:59.5 with the system's ticks.
-  // (The system's ticks straight: the time source may not ask the tick
-  // count's, which is behind the same lock.)
-  const std::uint32_t t0 = win32::TickCount();
+  const std::uint32_t t0 = GetTickCount();
   SetLocalTimeSource([t0] {
-    const std::int64_t ms = (12 * 3600 + 59 * 60 + 59) * 1000LL + 500 + std::int64_t(win32::TickCount() - t0);
+    const std::int64_t ms = (12 * 3600 + 59 * 60 + 59) * 1000LL + 500 + std::int64_t(GetTickCount() - t0);
     return TLocalTime{2026, 12, 18, int(ms / 3600000 % 24), int(ms / 60000 % 60), int(ms / 1000 % 60), int(ms % 1000)};
   });
   TBitmap carrier;
   ASSERT_TRUE(LoadCarrierBitmap(carrier));
   TTocsal* clock = new TTocsal(nullptr, &carrier);
-  clock->FTimer->SetEnabled(false);  // the test ticks itself, as the timer would
+  Probe(clock).FTimer->SetEnabled(false);  // the test ticks itself, as the timer would
   clock->FStarting = false;
   struct TStart {
     std::uint32_t at;
@@ -347,19 +345,19 @@ TEST_F(MciTest, TheHourIsRungAsThePartsHaveIt) {
   int failures = 0;
   clock->FOnChimeStatus = [&](TObject*, int& value, bool failed) {
     if (failed) failures++;
-    else if (value != 0) starts.push_back({clock->FChimeInfo.PlayStart, clock->FLoadedPart, ReadBytes(clock->FChimeFile)});
+    else if (value != 0) starts.push_back({Probe(clock).FChimeInfo.PlayStart, Probe(clock).FLoadedPart, ReadBytes(Probe(clock).FChimeFile)});
   };
   bool rang = false;
   const std::uint32_t begun = GetTickCount();
   while (GetTickCount() - begun < 30000) {
     clock->TimerTick();
-    if (!starts.empty() && !clock->FChimeInfo.Running) {
+    if (!starts.empty() && !Probe(clock).FChimeInfo.Running) {
       rang = true;
       break;
     }
     WaitFor([] { return false; }, 50);
   }
-  const std::string chimeFile = clock->FChimeFile;
+  const std::string chimeFile = Probe(clock).FChimeFile;
   const std::string lastBytes = ReadBytes(chimeFile);
   clock->Release();
   SetLocalTimeSource({});
