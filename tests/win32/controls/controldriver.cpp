@@ -8,6 +8,23 @@ namespace driver {
 
 namespace {
 HWND W(Window window) { return static_cast<HWND>(window); }
+
+// Where the user's last action left the focus. Other test programs on the
+// same display can take the activation from ours at any moment, and with
+// it the focus; a user's key goes to the window they were typing in.
+HWND typingIn = nullptr;
+
+HWND TypingTarget() {
+  HWND focus = ::GetFocus();
+  if (focus || !typingIn || !::IsWindow(typingIn)) return focus;
+  ::SetForegroundWindow(::GetAncestor(typingIn, GA_ROOT));
+  ::SetFocus(typingIn);
+  return typingIn;
+}
+
+void NoteFocus() {
+  if (HWND focus = ::GetFocus()) typingIn = focus;
+}
 }  // namespace
 
 bool CanShowWindows() {
@@ -28,11 +45,14 @@ void ShowTopLevel(Window window) {
 }
 
 void Focus(Window control) {
+  typingIn = W(control);
+  TypingTarget();
   ::SetFocus(W(control));
   Pump();
+  NoteFocus();
 }
 
-Window Focused() { return ::GetFocus(); }
+Window Focused() { return ::GetFocus() ? ::GetFocus() : typingIn; }
 
 void Pump() {
   for (int round = 0; round < 3; ++round) {
@@ -53,11 +73,12 @@ void Key(int vk, bool shift) {
   ::GetKeyboardState(state);
   state[VK_SHIFT] = shift ? 0x80 : 0;
   ::SetKeyboardState(state);
-  HWND target = ::GetFocus();
+  HWND target = TypingTarget();
   const UINT scan = ::MapVirtualKeyW(UINT(vk), 0);
   ::PostMessageW(target, WM_KEYDOWN, WPARAM(vk), LPARAM(1 | (scan << 16)));
   ::PostMessageW(target, WM_KEYUP, WPARAM(vk), LPARAM(1 | (scan << 16) | (3u << 30)));
   Pump();
+  NoteFocus();
   state[VK_SHIFT] = 0;
   ::SetKeyboardState(state);
 }
