@@ -345,7 +345,8 @@ TEST_F(MciTest, TheHourIsRungAsThePartsHaveIt) {
   int failures = 0;
   clock->FOnChimeStatus = [&](TObject*, int& value, bool failed) {
     if (failed) failures++;
-    else if (value != 0) starts.push_back({Probe(clock).FChimeInfo.PlayStart, Probe(clock).FLoadedPart, ReadBytes(Probe(clock).FChimeFile)});
+    else if (value != 0)
+      starts.push_back({Probe(clock).FChimeInfo.PlayStart, Probe(clock).FLoadedPart, ReadBytes(Probe(clock).FChimeFile)});
   };
   bool rang = false;
   const std::uint32_t begun = GetTickCount();
