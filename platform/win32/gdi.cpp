@@ -24,8 +24,9 @@ HFONT MakeFont(HDC dc, const GdiFont& font) {
                        DEFAULT_PITCH, Wide(font.Name).c_str());
 }
 
-// Runs draw on a memory DC over a copy of the rows, then copies them back.
-void OnCopy(const Pixels& target, const std::function<void(HDC)>& draw) {
+// Runs draw on a memory DC (compatible with like) over a copy of the rows,
+// then copies them back when asked.
+void WithCopy(const Pixels& target, HDC like, bool back, const std::function<void(HDC)>& draw) {
   if (target.Width <= 0 || target.Height <= 0) return;
   BITMAPINFO info = {};
   info.bmiHeader.biSize = sizeof info.bmiHeader;
@@ -35,8 +36,8 @@ void OnCopy(const Pixels& target, const std::function<void(HDC)>& draw) {
   info.bmiHeader.biBitCount = 24;
   info.bmiHeader.biCompression = BI_RGB;
   void* bits = nullptr;
-  HDC dc = ::CreateCompatibleDC(nullptr);
-  HBITMAP dib = ::CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HDC dc = ::CreateCompatibleDC(like);
+  HBITMAP dib = dc ? ::CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0) : nullptr;
   if (!dc || !dib || !bits) {
     if (dib) ::DeleteObject(dib);
     if (dc) ::DeleteDC(dc);
@@ -49,12 +50,15 @@ void OnCopy(const Pixels& target, const std::function<void(HDC)>& draw) {
   HGDIOBJ old = ::SelectObject(dc, dib);
   draw(dc);
   ::GdiFlush();
-  for (int y = 0; y < target.Height; ++y)
-    std::memcpy(target.Rows + std::size_t(y) * target.Stride, static_cast<std::uint8_t*>(bits) + std::size_t(y) * stride, row);
+  if (back)
+    for (int y = 0; y < target.Height; ++y)
+      std::memcpy(target.Rows + std::size_t(y) * target.Stride, static_cast<std::uint8_t*>(bits) + std::size_t(y) * stride, row);
   ::SelectObject(dc, old);
   ::DeleteObject(dib);
   ::DeleteDC(dc);
 }
+
+void OnCopy(const Pixels& target, const std::function<void(HDC)>& draw) { WithCopy(target, nullptr, true, draw); }
 
 // Pen and brush of the style, selected for the scope.
 class Tools {
@@ -138,6 +142,26 @@ void GdiTextExtent(const std::string& text, const GdiFont& font, int& width, int
   ::SelectObject(dc, old);
   ::DeleteObject(f);
   ::DeleteDC(dc);
+}
+
+void DrawPixels(void* target, const Pixels& source, int x, int y, int width, int height, int clipLeft, int clipTop,
+                int clipRight, int clipBottom) {
+  HDC dc = static_cast<HDC>(target);
+  if (!dc || width <= 0 || height <= 0) return;
+  const int left = std::max(x, clipLeft), top = std::max(y, clipTop);
+  const int right = std::min(x + width, clipRight), bottom = std::min(y + height, clipBottom);
+  if (right <= left || bottom <= top) return;
+  WithCopy(source, dc, false, [&](HDC memory) {
+    if (width == source.Width && height == source.Height) {
+      ::BitBlt(dc, left, top, right - left, bottom - top, memory, left - x, top - y, SRCCOPY);
+      return;
+    }
+    const int saved = ::SaveDC(dc);
+    ::IntersectClipRect(dc, left, top, right, bottom);
+    ::SetStretchBltMode(dc, COLORONCOLOR);
+    ::StretchBlt(dc, x, y, width, height, memory, 0, 0, source.Width, source.Height, SRCCOPY);
+    ::RestoreDC(dc, saved);
+  });
 }
 
 }  // namespace win32

@@ -44,4 +44,10 @@ void GdiText(const Pixels& target, int x, int y, const std::string& text, const 
 // The size of text in the font, on the screen's resolution.
 void GdiTextExtent(const std::string& text, const GdiFont& font, int& width, int& height);
 
+// On a window's device context (an HDC, inside its WM_PAINT): source drawn
+// at (x, y) scaled to width by height, rows and columns dropped or repeated
+// (COLORONCOLOR), only within the clip rectangle.
+void DrawPixels(void* dc, const Pixels& source, int x, int y, int width, int height, int clipLeft, int clipTop,
+                int clipRight, int clipBottom);
+
 }  // namespace win32

@@ -109,16 +109,22 @@ long long TrackMenu(NativeMenu menu, std::uint32_t flags, int x, int y) {
 
 // --- The tray window.
 NativeWindow TrayWindow() {
-  static HWND window = [] {
+  // Not a static's initialiser: the window's procedure asks for the window
+  // while it is being made (the message filters), and a static's second
+  // entry into its own initialiser waits for ever. Null until it is made.
+  static HWND window = nullptr;
+  static bool made = false;
+  if (!made) {
+    made = true;
     WNDCLASSA cls = {};
     cls.lpfnWndProc = TrayProc;
     cls.hInstance = Instance();
     cls.lpszClassName = "TocsalTray";
     ::RegisterClassA(&cls);
     // Top-level, so that broadcasts reach it, and never shown.
-    return ::CreateWindowExA(WS_EX_TOOLWINDOW, cls.lpszClassName, "Tocsal", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
-                             Instance(), nullptr);
-  }();
+    window = ::CreateWindowExA(WS_EX_TOOLWINDOW, cls.lpszClassName, "Tocsal", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
+                               Instance(), nullptr);
+  }
   return window;
 }
 

@@ -1,7 +1,6 @@
 #include "platform/win32/nativewindow.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include <windows.h>
 
@@ -317,48 +316,6 @@ void InvalidateNative(NativeWindow window, const int* r) {
 
 void UpdateNative(NativeWindow window) {
   if (window) ::UpdateWindow(static_cast<HWND>(window));
-}
-
-void DrawPixels(NativeDc target, const Pixels& source, int x, int y, int width, int height, int clipLeft, int clipTop,
-                int clipRight, int clipBottom) {
-  HDC dc = static_cast<HDC>(target);
-  if (!dc || source.Width <= 0 || source.Height <= 0 || width <= 0 || height <= 0) return;
-  const int left = std::max(x, clipLeft), top = std::max(y, clipTop);
-  const int right = std::min(x + width, clipRight), bottom = std::min(y + height, clipBottom);
-  if (right <= left || bottom <= top) return;
-  BITMAPINFO info = {};
-  info.bmiHeader.biSize = sizeof info.bmiHeader;
-  info.bmiHeader.biWidth = source.Width;
-  info.bmiHeader.biHeight = -source.Height;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 24;
-  info.bmiHeader.biCompression = BI_RGB;
-  void* bits = nullptr;
-  HDC memory = ::CreateCompatibleDC(dc);
-  HBITMAP dib = memory ? ::CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0) : nullptr;
-  if (!dib || !bits) {
-    if (dib) ::DeleteObject(dib);
-    if (memory) ::DeleteDC(memory);
-    return;
-  }
-  const int stride = (source.Width * 3 + 3) & ~3;
-  const std::size_t row = std::size_t(std::min(stride, source.Stride));
-  for (int r = 0; r < source.Height; ++r)
-    std::memcpy(static_cast<std::uint8_t*>(bits) + std::size_t(r) * stride, source.Rows + std::size_t(r) * source.Stride,
-                row);
-  HGDIOBJ old = ::SelectObject(memory, dib);
-  if (width == source.Width && height == source.Height) {
-    ::BitBlt(dc, left, top, right - left, bottom - top, memory, left - x, top - y, SRCCOPY);
-  } else {
-    const int saved = ::SaveDC(dc);
-    ::IntersectClipRect(dc, left, top, right, bottom);
-    ::SetStretchBltMode(dc, COLORONCOLOR);
-    ::StretchBlt(dc, x, y, width, height, memory, 0, 0, source.Width, source.Height, SRCCOPY);
-    ::RestoreDC(dc, saved);
-  }
-  ::SelectObject(memory, old);
-  ::DeleteObject(dib);
-  ::DeleteDC(memory);
 }
 
 void FillNative(NativeDc target, int left, int top, int right, int bottom, std::uint32_t colour) {

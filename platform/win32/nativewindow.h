@@ -95,11 +95,7 @@ bool NativeRegionContains(NativeWindow window, int x, int y, bool& inside);
 // Painting. A null rectangle is the whole client area.
 void InvalidateNative(NativeWindow window, const int* leftTopRightBottom);
 void UpdateNative(NativeWindow window);
-// Inside OnPaint: the picture source drawn at (x, y) scaled to width by
-// height, rows and columns dropped or repeated (COLORONCOLOR), only
-// within the clip rectangle.
-void DrawPixels(NativeDc dc, const Pixels& source, int x, int y, int width, int height, int clipLeft, int clipTop,
-                int clipRight, int clipBottom);
+// Pictures go to the DC with DrawPixels (gdi.h).
 void FillNative(NativeDc dc, int left, int top, int right, int bottom, std::uint32_t colour);
 
 // The mouse: captured by a window while a button is down on it.

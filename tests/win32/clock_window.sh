@@ -43,14 +43,15 @@ settings_at() {
   printf 'SystemTray=0\r\nStartMinimised=0\r\n' >>"$settings"
 }
 
-# Starts the program and waits for the clock: the program's visible window
-# named Tocsal that is larger than the application window's single pixel.
+# Starts the program and waits for the clock: the visible window of
+# Tocsal.exe (other tests' programs show windows named Tocsal too) that is
+# larger than the application window's single pixel.
 start_clock() {
   wine "$exe" >"$work/program.log" 2>&1 &
   app=$!
   WIN=
   for _ in $(seq 150); do
-    for w in $(xdotool search --onlyvisible --name '^Tocsal$' 2>/dev/null); do
+    for w in $(xdotool search --onlyvisible --classname '^tocsal\.exe$' 2>/dev/null); do
       eval "$(xdotool getwindowgeometry --shell "$w")"
       if [ "$WIDTH" -gt 16 ]; then
         WIN=$w

@@ -32,6 +32,7 @@ bool Exists(void* window) { return window && ::IsWindow(W(window)); }
 bool Visible(void* window) { return ::IsWindowVisible(W(window)); }
 bool Enabled(void* window) { return ::IsWindowEnabled(W(window)); }
 bool TopMost(void* window) { return (::GetWindowLongA(W(window), GWL_EXSTYLE) & WS_EX_TOPMOST) != 0; }
+bool Iconic(void* window) { return ::IsIconic(W(window)); }
 void* Owner(void* window) { return ::GetWindow(W(window), GW_OWNER); }
 
 Box Outer(void* window) {
@@ -75,6 +76,16 @@ Frame FrameOf(void* window) {
   return Frame{(style & WS_CAPTION) == WS_CAPTION, (style & WS_SYSMENU) != 0, (style & WS_THICKFRAME) != 0,
                (style & WS_MINIMIZEBOX) != 0, (style & WS_MAXIMIZEBOX) != 0};
 }
+
+int CursorOver(void* window) {
+  ::SendMessageA(W(window), WM_SETCURSOR, WPARAM(window), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+  HCURSOR now = ::GetCursor();
+  for (int id : {32512, 32649, 32646, 32650, 32648})
+    if (now == ::LoadCursorA(nullptr, MAKEINTRESOURCEA(id))) return id;
+  return 0;
+}
+
+void PostKeyDown(void* window, int virtualKey) { ::PostMessageA(W(window), WM_KEYDOWN, WPARAM(virtualKey), 1); }
 
 void After(unsigned ms, std::function<void()> what) {
   Pending() = std::move(what);

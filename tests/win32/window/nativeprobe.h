@@ -13,6 +13,7 @@ bool Exists(void* window);
 bool Visible(void* window);
 bool Enabled(void* window);
 bool TopMost(void* window);
+bool Iconic(void* window);
 void* Owner(void* window);
 // The window's outer rectangle on the screen, and its client size.
 Box Outer(void* window);
@@ -25,6 +26,12 @@ struct Frame {
   bool Caption, SystemMenu, Sizeable, MinimizeBox, MaximizeBox;
 };
 Frame FrameOf(void* window);
+// The cursor a window sets over its client area (WM_SETCURSOR), as a cursor
+// id of the system's IDC_* (32512 the arrow, 32649 the hand, ...); 0 for
+// another.
+int CursorOver(void* window);
+// Posts a key press (WM_KEYDOWN of a virtual key) to the window.
+void PostKeyDown(void* window, int virtualKey);
 // Runs what once, from the message loop, after ms milliseconds.
 void After(unsigned ms, std::function<void()> what);
 

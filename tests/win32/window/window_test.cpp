@@ -2,8 +2,12 @@
 // does not show.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "platform/application.h"
 #include "platform/form.h"
+#include "platform/screencursor.h"
+#include "platform/winconst.h"
 #include "platform/win32/native.h"
 #include "tests/win32/window/nativeprobe.h"
 
@@ -119,6 +123,62 @@ TEST_F(Win32Window, ShowModalDisablesTheOtherWindowsUntilItEnds) {
     EXPECT_TRUE(probe::Enabled(win32::NativeApplicationWindow())) << "enabled again";
     EXPECT_TRUE(probe::Enabled(win32::NativeWindowOf(&other))) << "enabled again";
   }
+}
+
+TEST_F(Win32Window, TheFormShowsItsCursorUnlessTheScreenCursorIsSet) {
+  TForm form;
+  void* window = win32::NativeWindowOf(&form);
+  // The system's arrow, hand, move, busy arrow and no-entry cursors.
+  struct {
+    int form, screen, want;
+  } rows[] = {{crDefault, crDefault, 32512},  {crHandPoint, crDefault, 32649}, {crDrag, crDefault, 32646},
+              {crHandPoint, crAppStart, 32650}, {crDefault, crNoDrop, 32648},  {crHandPoint, crDefault, 32649}};
+  for (const auto& row : rows) {
+    form.SetCursor(row.form);
+    SetScreenCursor(row.screen);
+    EXPECT_EQ(probe::CursorOver(window), row.want) << row.form << " under " << row.screen;
+  }
+  SetScreenCursor(crDefault);
+}
+
+TEST_F(Win32Window, AKeyReachesTheFormOnceWithOrWithoutPreview) {
+  struct {
+    int virtualKey;
+    bool preview;
+    int want;
+  } rows[] = {{27, false, 27}, {27, true, 27}, {'A', true, 'A'}, {112, false, 112}, {0x25 /* left */, true, 0}};
+  for (const auto& row : rows) {
+    TForm form;
+    form.SetKeyPreview(row.preview);
+    std::vector<int> keys;
+    form.OnKeyDown = [&](TObject*, int& key, TShiftState) { keys.push_back(key); };
+    probe::PostKeyDown(win32::NativeWindowOf(&form), row.virtualKey);
+    Application()->ProcessMessages();
+    EXPECT_EQ(keys, std::vector<int>{row.want}) << row.virtualKey << (row.preview ? " previewed" : "");
+  }
+}
+
+TEST_F(Win32Window, MinimizeWithoutATrayHidesTheClockBehindTheMinimisedTaskbarButton) {
+  TForm clock;
+  clock.SetBorderless(true);
+  clock.SetBounds(300, 200, 120, 120);
+  Application()->MainForm = &clock;
+  clock.Show();
+  void* app = win32::NativeApplicationWindow();
+  ASSERT_TRUE(probe::Visible(app)) << "the taskbar button is there";
+
+  Application()->Minimize();
+  EXPECT_TRUE(IsIconic(Application()->Handle()));
+  EXPECT_TRUE(probe::Visible(app)) << "the button stays, to bring the clock back";
+  EXPECT_TRUE(probe::Iconic(app));
+  EXPECT_FALSE(probe::Visible(win32::NativeWindowOf(&clock)));
+
+  Application()->Restore();
+  EXPECT_FALSE(IsIconic(Application()->Handle()));
+  EXPECT_FALSE(probe::Iconic(app));
+  EXPECT_TRUE(probe::Visible(win32::NativeWindowOf(&clock)));
+  EXPECT_EQ(probe::Outer(win32::NativeWindowOf(&clock)), (probe::Box{300, 200, 420, 320}));
+  Application()->MainForm = nullptr;
 }
 
 }  // namespace
