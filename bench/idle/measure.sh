@@ -18,17 +18,38 @@ switches_of() {
 }
 rss_of() { awk '/^VmRSS/ {printf "%.1f", $2 / 1024}' "/proc/$1/status"; }
 
+# The first map of a top-level window as the X server reports it: xev on
+# the root window's substructure (the server has no window manager, so
+# every top-level window is the root's child), waited for without asking
+# the server anything meanwhile. Without xev the window is looked for with
+# xdotool every 20 ms, which adds some 10 to 30 ms and wanders with it.
+watch=$(mktemp -d)
+if command -v xev >/dev/null; then
+  { xev -root -event substructure 2>/dev/null & echo $! >"$watch/xev"; wait; } |
+    { grep -q MapNotify && clock_ms >"$watch/mapped"; } &
+  sleep 0.3  # xev has selected the events
+fi
 start=$(clock_ms)
 "$@" >/dev/null 2>&1 &
 pid=$!
 mapped=""
-for _ in $(seq 300); do
-  if xdotool search --onlyvisible --name "$pattern" >/dev/null 2>&1 || xdotool search --onlyvisible --class "$pattern" >/dev/null 2>&1; then
-    mapped=$(( $(clock_ms) - start ))
-    break
-  fi
-  sleep 0.02
-done
+if [ -s "$watch/xev" ]; then
+  for _ in $(seq 600); do
+    [ -s "$watch/mapped" ] && break
+    sleep 0.01
+  done
+  [ -s "$watch/mapped" ] && mapped=$(( $(cat "$watch/mapped") - start ))
+  kill "$(cat "$watch/xev")" 2>/dev/null || true
+else
+  for _ in $(seq 300); do
+    if xdotool search --onlyvisible --name "$pattern" >/dev/null 2>&1 || xdotool search --onlyvisible --class "$pattern" >/dev/null 2>&1; then
+      mapped=$(( $(clock_ms) - start ))
+      break
+    fi
+    sleep 0.02
+  done
+fi
+rm -rf "$watch"
 sleep 3
 cpu0=$(cpu_of "$pid") sw0=$(switches_of "$pid") t0=$(clock_ms)
 sleep "$seconds"

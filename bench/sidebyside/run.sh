@@ -35,13 +35,13 @@ while [ $# -gt 0 ]; do
 done
 
 missing=()
-for tool in Xvfb xdotool oclock xclock buici-clock; do command -v "$tool" >/dev/null || missing+=("$tool"); done
+for tool in Xvfb xdotool xev oclock xclock buici-clock; do command -v "$tool" >/dev/null || missing+=("$tool"); done
 if [ ${#missing[@]} -gt 0 ]; then
   if [ "$(id -u)" -eq 0 ]; then
     DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends -o DPkg::Lock::Timeout=900 \
-      xvfb xauth xdotool x11-apps buici-clock >/dev/null
+      xvfb xauth xdotool x11-apps x11-utils buici-clock >/dev/null
   else
-    echo "missing: ${missing[*]}; install: sudo apt-get install xvfb xauth xdotool x11-apps buici-clock" >&2
+    echo "missing: ${missing[*]}; install: sudo apt-get install xvfb xauth xdotool x11-apps x11-utils buici-clock" >&2
     exit 1
   fi
 fi
