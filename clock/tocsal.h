@@ -125,7 +125,11 @@ class TTocsal : public TObject {
   TForm* FWindow = nullptr;
   TChimeStatusEvent FOnChimeStatus;
 
-  // The clock's own state, open to the tests and benchmarks that drive it.
+ private:
+  // Tests and benchmarks reach the clock's own state through this seam
+  // (clock/tocsalprobe.h).
+  friend class TTocsalProbe;
+
   std::string FLoadedPart;
   int FPending = 0;
   TPlayChimeInfo FChimeInfo;
@@ -142,7 +146,6 @@ class TTocsal : public TObject {
   std::unique_ptr<TBitmap> FBuffer;
   std::unique_ptr<TBitmap> FFace;
 
- private:
   ~TTocsal() override;
 
   int FUpdateLock = 0;

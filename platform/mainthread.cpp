@@ -1,142 +1,40 @@
-#include "platform/mainthread.h"
-
 #include <QSocketNotifier>
-#include <condition_variable>
-#include <deque>
-#include <mutex>
-#include <thread>
+#include <atomic>
+#include <cstdint>
 #include <sys/eventfd.h>
 #include <unistd.h>
 
+#include "platform/mainwake.h"
+
 namespace {
 
-struct Call {
-  const std::function<void()>* body;
-  bool done = false;
-  // Set for a posted call, which the queue owns until ended has run.
-  void (*ended)(void*) = nullptr;
-  void* context = nullptr;
-};
-
-struct Queue {
-  std::mutex lock;
-  std::condition_variable changed;
-  std::deque<Call*> calls;
-  int fd = -1;
-  QSocketNotifier* notifier = nullptr;
-  std::thread::id mainThread = std::this_thread::get_id();
-};
-
-Queue& TheQueue() {
-  static Queue queue;
-  return queue;
-}
-
-void RunPending() {
-  Queue& q = TheQueue();
-  for (;;) {
-    Call* call = nullptr;
-    {
-      std::lock_guard<std::mutex> hold(q.lock);
-      if (q.calls.empty()) return;
-      call = q.calls.front();
-      q.calls.pop_front();
-    }
-    try {
-      (*call->body)();
-    } catch (...) {
-    }
-    if (call->ended) {
-      void (*ended)(void*) = call->ended;
-      void* context = call->context;
-      delete call;
-      ended(context);
-      continue;
-    }
-    {
-      std::lock_guard<std::mutex> hold(q.lock);
-      call->done = true;
-    }
-    q.changed.notify_all();
-  }
-}
+// Counted up by each wake; the notifier sees it in any loop of the main
+// thread.
+std::atomic<int> wakeFd{-1};
+QSocketNotifier* notifier = nullptr;
 
 void DrainWakeups() {
   // One read takes the whole count of an eventfd and resets it.
   std::uint64_t count;
-  (void)!::read(TheQueue().fd, &count, sizeof count);
+  (void)!::read(wakeFd.load(), &count, sizeof count);
 }
 
 }  // namespace
 
-void InitMainThreadCalls() {
-  Queue& q = TheQueue();
-  q.mainThread = std::this_thread::get_id();
-  if (q.fd < 0) q.fd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-  if (!q.notifier && q.fd >= 0) {
-    q.notifier = new QSocketNotifier(q.fd, QSocketNotifier::Read);
-    QObject::connect(q.notifier, &QSocketNotifier::activated, [] {
+void InitMainThreadWake() {
+  if (wakeFd.load() < 0) wakeFd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+  if (!notifier && wakeFd.load() >= 0) {
+    notifier = new QSocketNotifier(wakeFd.load(), QSocketNotifier::Read);
+    QObject::connect(notifier, &QSocketNotifier::activated, [] {
       DrainWakeups();
-      RunPending();
+      RunMainThreadCalls();
     });
   }
 }
 
-bool IsMainThread() { return std::this_thread::get_id() == TheQueue().mainThread; }
-
-void RunOnMainThread(const std::function<void()>& body) {
-  if (IsMainThread()) {
-    try {
-      body();
-    } catch (...) {
-    }
-    return;
-  }
-  Queue& q = TheQueue();
-  Call call{&body};
-  std::unique_lock<std::mutex> hold(q.lock);
-  q.calls.push_back(&call);
-  hold.unlock();
-  // Woken after the lock is free, so the main thread never blocks on it.
-  q.changed.notify_all();
-  if (q.fd >= 0) {
-    std::uint64_t one = 1;
-    (void)!::write(q.fd, &one, sizeof one);
-  }
-  hold.lock();
-  q.changed.wait(hold, [&] { return call.done; });
-}
-
-void PostToMainThread(const std::function<void()>& body, void (*ended)(void*), void* context) {
-  Queue& q = TheQueue();
-  auto* call = new Call{&body};
-  call->ended = ended;
-  call->context = context;
-  {
-    std::lock_guard<std::mutex> hold(q.lock);
-    q.calls.push_back(call);
-  }
-  // Woken after the lock is free, so the main thread never blocks on it.
-  q.changed.notify_all();
-  if (q.fd >= 0) {
-    std::uint64_t one = 1;
-    (void)!::write(q.fd, &one, sizeof one);
-  }
-}
-
-void WaitServingMainThreadCalls(const std::function<bool()>& done) {
-  Queue& q = TheQueue();
-  for (;;) {
-    RunPending();
-    std::unique_lock<std::mutex> hold(q.lock);
-    if (done()) return;
-    q.changed.wait(hold, [&] { return !q.calls.empty() || done(); });
-    if (q.calls.empty() && done()) return;
-  }
-}
-
-void NotifyMainThreadWaiters() {
-  Queue& q = TheQueue();
-  { std::lock_guard<std::mutex> hold(q.lock); }
-  q.changed.notify_all();
+void WakeMainThread() {
+  const int fd = wakeFd.load();
+  if (fd < 0) return;
+  std::uint64_t one = 1;
+  (void)!::write(fd, &one, sizeof one);
 }

@@ -62,6 +62,4 @@ class TThread {
   std::uint32_t sleepMs_ = 0;
   const std::function<std::uint32_t()>* nextSleep_ = nullptr;
   static void CallEnded(void* thread);
-  void ArmTimer(long long nanoseconds);
-  bool TakeWake();
 };

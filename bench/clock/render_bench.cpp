@@ -10,6 +10,7 @@
 
 #include "clock/fasttimer.h"
 #include "clock/tocsal.h"
+#include "clock/tocsalprobe.h"
 #include "itembox/zipbox.h"
 #include "platform/application.h"
 #include "platform/bitmap.h"
@@ -27,7 +28,7 @@ int main(int argc, char** argv) {
   int second = 0;
   SetLocalTimeSource([&] { return TLocalTime{2026, 12, 18, 10, 20 + second / 60 % 20, second % 60, 2}; });
   TTocsal* clock = new TTocsal(nullptr, &carrier);
-  clock->FTimer->SetEnabled(false);
+  Probe(clock).FTimer->SetEnabled(false);
   clock->FMute = true;
   clock->FStarting = false;
   const std::string dials = clock->DialList();
@@ -37,8 +38,8 @@ int main(int argc, char** argv) {
     const std::string dial = dials.substr(start, end - start);
     start = end + 2;
     clock->SetDial(dial);
-    const int w = clock->FBuffer->Width();
-    const int h = clock->FBuffer->Height();
+    const int w = Probe(clock).FBuffer->Width();
+    const int h = Probe(clock).FBuffer->Height();
     auto t0 = std::chrono::steady_clock::now();
     for (int i = 0; i < runs; ++i) clock->Render(w, h, false);
     auto t1 = std::chrono::steady_clock::now();

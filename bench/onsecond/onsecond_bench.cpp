@@ -16,6 +16,7 @@
 
 #include "clock/fasttimer.h"
 #include "clock/tocsal.h"
+#include "clock/tocsalprobe.h"
 #include "platform/application.h"
 #include "platform/bitmap.h"
 #include "platform/form.h"
@@ -86,12 +87,12 @@ int main(int argc, char** argv) {
     awaitingPaint = false;
     painted.push_back(ShiftedMs() - movedSecond);
   };
-  clock->FTimer->SetOnTimer([&](TObject*) {
+  Probe(clock).FTimer->SetOnTimer([&](TObject*) {
     const double start = ShiftedMs();
-    const auto probe = clock->FSecondProbe;
+    const auto probe = Probe(clock).FSecondProbe;
     clock->TimerTick();
     const double end = ShiftedMs();
-    if (measuring && clock->FSecondProbe != probe) {
+    if (measuring && Probe(clock).FSecondProbe != probe) {
       const double second = double((long long)start / 1000 * 1000);
       began.push_back(start - second);
       drawn.push_back(end - second);
@@ -101,7 +102,7 @@ int main(int argc, char** argv) {
   });
   clock->FOnChimeStatus = [&](TObject*, int& value, bool failed) {
     if (value == 0 || failed) return;
-    if (clock->FChimeInfo.Played != 0) return;  // only the chime's first part
+    if (Probe(clock).FChimeInfo.Played != 0) return;  // only the chime's first part
     const double ms = ShiftedMs();
     const double quarter = double((long long)(ms + 450000) / 900000 * 900000);
     onsets.push_back(ms - quarter);
@@ -131,7 +132,7 @@ int main(int argc, char** argv) {
     const double until = RealMs() + 9000;
     while (onsets.size() == before && RealMs() < until) Serve(5);
     Serve(300);
-    if (clock->FPlayer) clock->FPlayer->Stop();
+    if (Probe(clock).FPlayer) Probe(clock).FPlayer->Stop();
     clock->StopChime();
   }
   Report("chime: its tick started the first part after the quarter", onsets);

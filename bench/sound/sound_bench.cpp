@@ -19,6 +19,7 @@
 
 #include "clock/fasttimer.h"
 #include "clock/tocsal.h"
+#include "clock/tocsalprobe.h"
 #include "platform/application.h"
 #include "platform/bitmap.h"
 #include "platform/mididevice.h"
@@ -111,7 +112,7 @@ class TSimulation {
 
 // Ticks until the chime has rung out and the stream has closed.
 void RingOut(TSimulation& sim, TTocsal* clock, double& peakMb) {
-  for (int i = 0; i < 20 * 60 * 3 && (clock->FChimeInfo.Running || MidiDeviceAudioOpen()); ++i) {
+  for (int i = 0; i < 20 * 60 * 3 && (Probe(clock).FChimeInfo.Running || MidiDeviceAudioOpen()); ++i) {
     sim.Tick();
     peakMb = std::max(peakMb, ResidentMb());
   }
@@ -137,7 +138,7 @@ void Serve(int ms) {
 }
 
 int DriverFigures(TTocsal* clock) {
-  TPlayChimeInfo& c = clock->FChimeInfo;
+  TPlayChimeInfo& c = Probe(clock).FChimeInfo;
   c.Remaining = 1;
   c.StyleName = "Normal";
   c.ChimesPart = clock->FindPart("1WESTMINSTER.MID");
@@ -148,7 +149,7 @@ int DriverFigures(TTocsal* clock) {
   const double idleMb = ResidentMb();
   const int idleThreads = Threads();
   TPlayMidi player;
-  const double cold = TimedPlay(player, clock->FChimeFile);
+  const double cold = TimedPlay(player, Probe(clock).FChimeFile);
   Serve(1000);
   const double soundingMb = ResidentMb();
   const int soundingThreads = Threads();
@@ -156,7 +157,7 @@ int DriverFigures(TTocsal* clock) {
   Serve(MidiDeviceIdleCloseMs + 500);
   const bool closed = !MidiDeviceAudioOpen();
   const int closedThreads = Threads();
-  const double again = TimedPlay(player, clock->FChimeFile);
+  const double again = TimedPlay(player, Probe(clock).FChimeFile);
   player.Stop();
   std::printf("sound driver open and play, all cold: %.1f ms; after the stream closed: %.1f ms (stream closed between: %s)\n",
               cold, again, closed ? "yes" : "no");
@@ -178,7 +179,7 @@ int main(int argc, char** argv) {
     TBitmap carrier;
     if (!LoadCarrierBitmap(carrier)) return 1;
     TTocsal* clock = new TTocsal(nullptr, &carrier);
-    clock->FTimer->SetEnabled(false);
+    Probe(clock).FTimer->SetEnabled(false);
     const int failed = DriverFigures(clock);
     clock->Release();
     return failed;
@@ -190,7 +191,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   TTocsal* clock = new TTocsal(nullptr, &carrier);
-  clock->FTimer->SetEnabled(false);
+  Probe(clock).FTimer->SetEnabled(false);
   clock->FStarting = false;
   TSimulation sim(clock);
   const std::int64_t hour = 3600000;
@@ -234,7 +235,7 @@ int main(int argc, char** argv) {
     onsets.push_back(sim.OnsetAfterPlayMs());
     tickCosts.push_back(cost);
 
-    clock->FPlayer->Stop();
+    Probe(clock).FPlayer->Stop();
     clock->StopChime();
     RingOut(sim, clock, peakMb);
   }
@@ -248,7 +249,7 @@ int main(int argc, char** argv) {
   for (int i = 0; i < 5; ++i) reloadTickMs = std::max(reloadTickMs, sim.Tick());
   std::printf("sound resident MB after the chimes %.1f, after freeing the synthesizer %.1f; a new synthesizer inside the chime's tick: %.1f ms\n",
               warmMb, freedMb, reloadTickMs);
-  clock->FPlayer->Stop();
+  Probe(clock).FPlayer->Stop();
   RingOut(sim, clock, peakMb);
   std::sort(delays.begin(), delays.end());
   std::sort(tickCosts.begin(), tickCosts.end());

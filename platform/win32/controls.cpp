@@ -1,7 +1,6 @@
 #include "platform/controls.h"
 
 #include <algorithm>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -74,34 +73,13 @@ std::vector<ControlState*>& States() {
   return states;
 }
 
-// Forms without a system window of their own yet keep their controls in a
-// hidden window of ours until they get one.
-std::map<const TForm*, NativeWindow>& Parked() {
-  static std::map<const TForm*, NativeWindow> parked;
-  return parked;
-}
-
-void Adopt(const TForm* form, NativeWindow window) {
-  auto it = Parked().find(form);
-  if (it == Parked().end()) return;
-  NativeWindow host = it->second;
-  Parked().erase(it);
-  for (NativeWindow control : win32::ControlsOf(host)) win32::SetControlParent(control, window);
-  win32::DestroyHostWindow(host);
-}
-
 void InstallHandlers();
 
+// The form's system window; null without a display, and then so are its
+// controls' windows.
 NativeWindow HostFor(const TForm* form) {
   InstallHandlers();
-  NativeWindow window = form ? win32::NativeWindowOf(form) : nullptr;
-  if (window) {
-    Adopt(form, window);
-    return window;
-  }
-  NativeWindow& host = Parked()[form];
-  if (!host) host = win32::MakeHostWindow();
-  return host;
+  return form ? win32::NativeWindowOf(form) : nullptr;
 }
 
 class ControlState final : public win32::ControlSink {
@@ -114,17 +92,7 @@ class ControlState final : public win32::ControlSink {
   ~ControlState() override {
     States().erase(std::remove(States().begin(), States().end(), this), States().end());
     if (image) win32::FreeBitmap(image);
-    if (!window) return;
-    NativeWindow parent = win32::ParentOf(window);
     win32::DestroyControl(window);
-    // A parked form's window goes with its last control.
-    for (auto it = Parked().begin(); it != Parked().end(); ++it) {
-      if (it->second == parent && win32::ControlsOf(parent).empty()) {
-        win32::DestroyHostWindow(parent);
-        Parked().erase(it);
-        break;
-      }
-    }
   }
 
   TControl* owner;
@@ -265,37 +233,6 @@ void ControlState::DrawItem(const win32::ItemPaint& paint) {
   if (paint.Focused) win32::DrawFocusFrame(paint.Dc, paint.Item);
 }
 
-// The notifications of our controls, whichever window they arrive at.
-bool ControlFilter(NativeWindow window, unsigned message, std::uintptr_t wParam, std::intptr_t lParam,
-                   std::intptr_t& result) {
-  constexpr unsigned ShowWindowMessage = 0x0018;  // WM_SHOWWINDOW
-  if (message == ShowWindowMessage && wParam) {
-    std::vector<const TForm*> forms;
-    for (const auto& [form, host] : Parked())
-      if (form && win32::NativeWindowOf(form) == window) forms.push_back(form);
-    for (const TForm* form : forms) Adopt(form, window);
-  }
-  return win32::ControlMessage(window, message, wParam, lParam, result);
-}
-
-TForm* FormOfWindow(NativeWindow root) {
-  for (ControlState* s : States())
-    if (s->window && win32::ParentOf(s->window) == root) return s->form;
-  return nullptr;
-}
-
-bool PreviewKey(NativeWindow root, unsigned, std::uintptr_t key) {
-  TForm* form = FormOfWindow(root);
-  if (!form || !form->KeyPreview() || !form->OnKeyDown) return false;
-  const int original = int(key);
-  int changed = original;
-  try {
-    form->OnKeyDown(form, changed, 0);
-  } catch (...) {
-  }
-  return original != 0 && changed == 0;
-}
-
 int DefaultButtonOf(NativeWindow root) {
   for (ControlState* s : States()) {
     if (s->kind != ControlKind::Button || !s->window || win32::ParentOf(s->window) != root) continue;
@@ -307,9 +244,8 @@ int DefaultButtonOf(NativeWindow root) {
 
 void InstallHandlers() {
   static const bool installed = [] {
-    win32::AddMessageFilter(&ControlFilter);
+    win32::AddMessageFilter(&win32::ControlMessage);
     win32::AddLoopFilter(&win32::DialogKeys);
-    win32::SetKeyPreviewHook(&PreviewKey);
     win32::SetDefaultButtonHook(&DefaultButtonOf);
     return true;
   }();

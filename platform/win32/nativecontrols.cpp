@@ -169,18 +169,7 @@ bool CursorOfChildAt(HWND parent) {
   return false;
 }
 
-KeyPreviewHook keyPreview = nullptr;
 DefaultButtonHook defaultButton = nullptr;
-
-LRESULT CALLBACK HostProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  std::intptr_t result = 0;
-  if (ControlMessage(wnd, msg, wParam, lParam, result)) return result;
-  if (msg == WM_CLOSE) {
-    ::ShowWindow(wnd, SW_HIDE);
-    return 0;
-  }
-  return ::DefWindowProcW(wnd, msg, wParam, lParam);
-}
 
 }  // namespace
 
@@ -346,6 +335,7 @@ void SetItems(NativeWindow list, const std::vector<std::string>& items) {
 }
 
 int Selection(NativeWindow list) {
+  if (!list) return -1;
   const bool combo = KindOf(W(list)) == ControlKind::ComboBox;
   return int(::SendMessageW(W(list), combo ? CB_GETCURSEL : LB_GETCURSEL, 0, 0));
 }
@@ -468,25 +458,6 @@ void DrawFocusFrame(void* dc, const Box& box) {
 std::uint32_t SelectionTextColour() { return ::GetSysColor(COLOR_HIGHLIGHTTEXT); }
 std::uint32_t SelectionColour() { return ::GetSysColor(COLOR_HIGHLIGHT); }
 
-NativeWindow MakeHostWindow() {
-  static const wchar_t* const className = [] {
-    WNDCLASSW cls = {};
-    cls.lpfnWndProc = HostProc;
-    cls.hInstance = ::GetModuleHandleW(nullptr);
-    cls.hCursor = ::LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));  // IDC_ARROW
-    cls.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
-    cls.lpszClassName = L"TocsalControlHost";
-    ::RegisterClassW(&cls);
-    return cls.lpszClassName;
-  }();
-  return ::CreateWindowExW(0, className, L"", WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN, 0, 0, 320,
-                           240, nullptr, nullptr, ::GetModuleHandleW(nullptr), nullptr);
-}
-
-void DestroyHostWindow(NativeWindow host) {
-  if (host) ::DestroyWindow(W(host));
-}
-
 bool ControlMessage(NativeWindow window, unsigned message, std::uintptr_t wParam, std::intptr_t lParam,
                     std::intptr_t& result) {
   switch (message) {
@@ -587,7 +558,6 @@ bool ControlMessage(NativeWindow window, unsigned message, std::uintptr_t wParam
   }
 }
 
-void SetKeyPreviewHook(KeyPreviewHook hook) { keyPreview = hook; }
 void SetDefaultButtonHook(DefaultButtonHook hook) { defaultButton = hook; }
 
 bool DialogKeys(NativeMessage message) {
@@ -597,17 +567,9 @@ bool DialogKeys(NativeMessage message) {
   if (!sink) return false;
   HWND root = ::GetAncestor(m->hwnd, GA_ROOT);
   if (!root) return false;
-  const ControlKind kind = KindOf(m->hwnd);
-  if (m->message == WM_KEYDOWN) {
-    // An opened list keeps Enter and Escape for itself.
-    const bool listOpen = kind == ControlKind::ComboBox && DroppedDown(m->hwnd);
-    if (!(listOpen && (m->wParam == VK_RETURN || m->wParam == VK_ESCAPE)) && keyPreview &&
-        keyPreview(root, m->message, m->wParam))
-      return true;
-    if (m->wParam == VK_RETURN && kind == ControlKind::Button) {
-      sink->Pressed();
-      return true;
-    }
+  if (m->message == WM_KEYDOWN && m->wParam == VK_RETURN && KindOf(m->hwnd) == ControlKind::Button) {
+    sink->Pressed();
+    return true;
   }
   return ::IsDialogMessageW(root, m) != 0;
 }

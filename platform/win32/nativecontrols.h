@@ -131,22 +131,15 @@ void DrawFocusFrame(void* dc, const Box& box);
 std::uint32_t SelectionTextColour();
 std::uint32_t SelectionColour();
 
-// The window that holds a form's controls while the form has no system
-// window of its own: hidden, top-level, with the same handling.
-NativeWindow MakeHostWindow();
-void DestroyHostWindow(NativeWindow host);
-
 // The handling of our controls' notifications in their parent's window
-// procedure; installed with AddMessageFilter and run by host windows.
+// procedure; installed with AddMessageFilter.
 bool ControlMessage(NativeWindow window, unsigned message, std::uintptr_t wParam, std::intptr_t lParam,
                     std::intptr_t& result);
 
-// Keyboard use as in a dialog. The form's key preview and the button that
-// has the focus are asked first (through these hooks, set by controls.cpp),
-// then the system's dialog handling of Tab, arrows, Enter and mnemonics.
-// keyPreview returns true when the form swallowed the key.
-using KeyPreviewHook = bool (*)(NativeWindow root, unsigned message, std::uintptr_t key);
-void SetKeyPreviewHook(KeyPreviewHook hook);
+// Keyboard use as in a dialog, for a key sent to one of our controls: Enter
+// on a push button presses it, then the system's dialog handling of Tab,
+// arrows, Enter and mnemonics. (The form's key preview comes before it, in
+// the backend's loops.)
 bool DialogKeys(NativeMessage message);
 // The button id that Enter presses in root, or 0.
 using DefaultButtonHook = int (*)(NativeWindow root);

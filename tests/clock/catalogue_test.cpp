@@ -55,8 +55,8 @@ class CatalogueTest : public ClockTest {
   }
   // Replaces the box by the given items.
   void UseItems(const std::vector<TBoxItem*>& items) {
-    clock->FBox->Clear();
-    for (TBoxItem* item : items) clock->FBox->Add(item);
+    Probe(clock).FBox->Clear();
+    for (TBoxItem* item : items) Probe(clock).FBox->Add(item);
   }
   TBitmap carrier_;
 };
@@ -73,17 +73,17 @@ TEST_F(CatalogueTest, ListsComeFromTheRealBoxInBoxOrder) {
   EXPECT_EQ(Lines(clock->ChimeList()), chimes);
   EXPECT_EQ(Lines(clock->DialList()), (std::vector<std::string>{"Antique", "Gem", "Roman", "Traditional"}));
   EXPECT_EQ(clock->StyleList(), "Normal\r\nShips Bells - Standard\r\nShips Bells - British Royal");
-  EXPECT_EQ(clock->FBox->Count(), 58);
-  EXPECT_EQ(clock->FBox->Items(0)->pName, "0Air II.mid");
+  EXPECT_EQ(Probe(clock).FBox->Count(), 58);
+  EXPECT_EQ(Probe(clock).FBox->Items(0)->pName, "0Air II.mid");
 }
 
 TEST_F(CatalogueTest, DefaultsChooseGemWestminsterNormal) {
   EXPECT_EQ(clock->FDialName, "Gem");
-  EXPECT_EQ(clock->FHands.SourceDial, "Gem");
-  EXPECT_EQ(clock->FHands.Hands[0].Colour, RGB(172, 26, 19));
+  EXPECT_EQ(Probe(clock).FHands.SourceDial, "Gem");
+  EXPECT_EQ(Probe(clock).FHands.Hands[0].Colour, RGB(172, 26, 19));
   EXPECT_EQ(clock->FChimeName, "Westminster");
   EXPECT_EQ(clock->FStyleName, "Normal");
-  EXPECT_EQ(clock->FFace->Width(), 232);
+  EXPECT_EQ(Probe(clock).FFace->Width(), 232);
 }
 
 TEST_F(CatalogueTest, SetDialChoosesByNameAndStyleFollows) {
@@ -103,16 +103,16 @@ TEST_F(CatalogueTest, SetDialChoosesByNameAndStyleFollows) {
     SCOPED_TRACE(row.asked);
     clock->SetDial(row.asked);
     EXPECT_EQ(clock->FDialName, row.dial);
-    EXPECT_EQ(clock->FHands.Hands[0].Colour, row.hourColour);
-    EXPECT_EQ(clock->FFace->Width(), row.faceWidth);
+    EXPECT_EQ(Probe(clock).FHands.Hands[0].Colour, row.hourColour);
+    EXPECT_EQ(Probe(clock).FFace->Width(), row.faceWidth);
   }
 }
 
 TEST_F(CatalogueTest, TheCurrentDialInOtherCaseReloadsNothing) {
   clock->SetDial("Roman");
-  clock->FFace->SetSize(3, 3);  // a reload would bring back 235 by 231
+  Probe(clock).FFace->SetSize(3, 3);  // a reload would bring back 235 by 231
   clock->SetDial("rOMAN");
-  EXPECT_EQ(clock->FFace->Width(), 3);
+  EXPECT_EQ(Probe(clock).FFace->Width(), 3);
 }
 
 TEST_F(CatalogueTest, SetStyleStoresTheListsSpelling) {
@@ -139,7 +139,7 @@ TEST_F(CatalogueTest, FindPartsOfASetAndOfTheOrphan) {
   EXPECT_EQ(intro, -1);
   EXPECT_EQ(chimes, -1);
   EXPECT_GE(dong, 0);
-  EXPECT_EQ(clock->FBox->Items(dong)->pName, "2Rustic.mid");
+  EXPECT_EQ(Probe(clock).FBox->Items(dong)->pName, "2Rustic.mid");
 }
 
 TEST_F(CatalogueTest, ExtensionsCountInAnyLetterCase) {
@@ -159,11 +159,11 @@ TEST_F(CatalogueTest, FewerThanTwoDialsLeaveSetDialWithoutEffect) {
 }
 
 TEST_F(CatalogueTest, EveryItemOfTheRealBoxHasItsForm) {
-  for (int i = 0; i < clock->FBox->Count(); ++i) {
-    TBoxItem* item = clock->FBox->Items(i);
+  for (int i = 0; i < Probe(clock).FBox->Count(); ++i) {
+    TBoxItem* item = Probe(clock).FBox->Items(i);
     SCOPED_TRACE(item->pName);
     TMemoryStream payload;
-    ASSERT_TRUE(clock->FBox->ExtractToStream(item, payload));
+    ASSERT_TRUE(Probe(clock).FBox->ExtractToStream(item, payload));
     const std::string& d = payload.DataString();
     EXPECT_EQ(item->pPath, "tsl\\");
     EXPECT_EQ(item->pM, 1);

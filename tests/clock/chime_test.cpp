@@ -42,11 +42,11 @@ class ChimeTest : public ::testing::Test {
     ASSERT_TRUE(LoadCarrierBitmap(carrier_));
     clock = new TTocsal(nullptr, &carrier_);
     // The test drives the ticks itself.
-    clock->FTimer->SetEnabled(false);
+    Probe(clock).FTimer->SetEnabled(false);
     clock->FStarting = false;
     clock->FOnChimeStatus = [this](TObject*, int& value, bool failed) {
       if (failed) failures.push_back(value);
-      else if (value != 0) starts.push_back({ticks_ - 1000, clock->FLoadedPart});
+      else if (value != 0) starts.push_back({ticks_ - 1000, Probe(clock).FLoadedPart});
       else ends++;
     };
   }
@@ -79,7 +79,7 @@ class ChimeTest : public ::testing::Test {
   // Runs until the chime has ended (or the time is up).
   void RunChime(int maxMs = 120000) {
     Run(TickMs);
-    for (int done = 0; done < maxMs && clock->FChimeInfo.Running; done += TickMs) Run(TickMs);
+    for (int done = 0; done < maxMs && Probe(clock).FChimeInfo.Running; done += TickMs) Run(TickMs);
   }
 
   std::vector<std::string> Parts() const {
@@ -143,7 +143,7 @@ TEST_F(ChimeTest, SequencesByStyleSetAndTime) {
     At(row.h, row.m, 0);
     RunChime();
     EXPECT_EQ(Parts(), row.parts);
-    EXPECT_FALSE(clock->FChimeInfo.Running);
+    EXPECT_FALSE(Probe(clock).FChimeInfo.Running);
   }
 }
 
@@ -176,7 +176,7 @@ TEST_F(ChimeTest, PairedBellsPauseByThePairGap) {
   RunChime();
   ASSERT_EQ(starts.size(), 5u);
   const int first = int(starts[1].at - starts[0].at);  // the first stroke's length, to a tick
-  const int gap = clock->FChimeInfo.PairGap;
+  const int gap = Probe(clock).FChimeInfo.PairGap;
   EXPECT_GE(gap, 500);
   EXPECT_NEAR(gap, 1.5 * first, 1.5 * TickMs);
   EXPECT_NEAR(int(starts[3].at - starts[2].at), first, TickMs) << "a pair is struck back to back";
@@ -259,7 +259,7 @@ TEST_F(ChimeTest, RequestsAreLimitedAndMadeNegative) {
   } rows[] = {{7, -7}, {-7, -7}, {20, -12}, {-20, -12}, {1, -1}};
   for (const Row& row : rows) {
     clock->RequestChime(row.value);
-    EXPECT_EQ(clock->FPending, row.pending) << row.value;
+    EXPECT_EQ(Probe(clock).FPending, row.pending) << row.value;
   }
 }
 
@@ -288,7 +288,7 @@ TEST_F(ChimeTest, MutingStopsTheChimeAndMissedQuartersStayMissed) {
   clock->FMute = true;
   Run(TickMs);
   EXPECT_FALSE(clock->IsPlaying());
-  EXPECT_FALSE(clock->FChimeInfo.Running);
+  EXPECT_FALSE(Probe(clock).FChimeInfo.Running);
   starts.clear();
   At(15, 14, 59);
   Run(2 * TickMs);
@@ -337,7 +337,7 @@ TEST_F(ChimeTest, TheChimeFileIsWrittenOnceForARunOfStrokes) {
   At(15, 0, 0);
   // Until the first stroke has started.
   while (starts.size() < 2) Run(TickMs);
-  const std::string file = clock->FChimeFile;
+  const std::string file = Probe(clock).FChimeFile;
   struct utimbuf old {946684800, 946684800};  // 2000-01-01: a rewrite would renew it
   ASSERT_EQ(utime(file.c_str(), &old), 0);
   RunChime();
@@ -348,12 +348,12 @@ TEST_F(ChimeTest, TheChimeFileIsWrittenOnceForARunOfStrokes) {
 }
 
 TEST_F(ChimeTest, EveryPartIsAudibleAndRingsOutWithinItsLength) {
-  const std::string file = clock->FChimeFile + ".part";
-  for (int i = 0; i < clock->FBox->Count(); ++i) {
-    TBoxItem* item = clock->FBox->Items(i);
+  const std::string file = Probe(clock).FChimeFile + ".part";
+  for (int i = 0; i < Probe(clock).FBox->Count(); ++i) {
+    TBoxItem* item = Probe(clock).FBox->Items(i);
     if (item->pName.find(".mid") == std::string::npos) continue;
     SCOPED_TRACE(item->pName);
-    ASSERT_TRUE(clock->FBox->ExtractToFile(item, file, true));
+    ASSERT_TRUE(Probe(clock).FBox->ExtractToFile(item, file, true));
     TPlayMidi player;
     MidiDeviceTakeAudio();
     ASSERT_TRUE(player.PlayFile(file, true));

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "clock/tocsal.h"
+#include "clock/tocsalprobe.h"
 #include "platform/application.h"
 #include "platform/bitmap.h"
 #include "platform/canvas.h"

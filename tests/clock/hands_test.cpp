@@ -9,7 +9,7 @@
 namespace {
 
 THandDrawing HourOf(TTocsal* clock) {
-  const TClockHand& h = clock->FHands.Hands[0];
+  const TClockHand& h = Probe(clock).FHands.Hands[0];
   return THandDrawing{h.Colour, h.Length, h.Tail, std::clamp(h.Width * clock->FSize / 100, 0, 10), h.Circle, 0, true};
 }
 
@@ -55,13 +55,13 @@ TEST_F(ClockTest, ThinHandsAreBlackOrTheirOwnColour) {
   clock->SetFacePicture(nullptr);
   clock->ApplyHandStyle("Antique");
   clock->SetSize(20);
-  const TClockHand& minute = clock->FHands.Hands[1];
+  const TClockHand& minute = Probe(clock).FHands.Hands[1];
   THandDrawing drawing{minute.Colour, minute.Length, minute.Tail, std::clamp(minute.Width * 20 / 100, 0, 10), 0, 0, true};
   ASSERT_EQ(drawing.HalfWidth, 0);
   THandShape shape = clock->HandShape(drawing);
   ASSERT_EQ(shape.Passes.size(), 1u);
   EXPECT_EQ(shape.Passes[0].Colour, clBlack);
-  const TClockHand& second = clock->FHands.Hands[2];
+  const TClockHand& second = Probe(clock).FHands.Hands[2];
   THandShape secondShape = clock->HandShape({second.Colour, second.Length, second.Tail, 0, 0, 0, false});
   EXPECT_EQ(secondShape.Passes[0].Colour, RGB(46, 41, 10));
 }
@@ -78,7 +78,7 @@ TEST_F(ClockTest, SecondHandRingsByDialAndSize) {
     SCOPED_TRACE(std::string(row.dial) + " at " + std::to_string(row.size));
     clock->ApplyHandStyle(row.dial);
     clock->SetSize(row.size);
-    const TClockHand& s = clock->FHands.Hands[2];
+    const TClockHand& s = Probe(clock).FHands.Hands[2];
     THandShape shape = clock->HandShape({s.Colour, s.Length, s.Tail, 0, s.Circle, 0, false});
     EXPECT_EQ(shape.HasCircle, row.ring);
     if (!row.ring) continue;
@@ -86,7 +86,7 @@ TEST_F(ClockTest, SecondHandRingsByDialAndSize) {
     EXPECT_EQ(shape.CircleBox.Width(), 2 * row.radius + 1);
     // The ring's centre lies on the tail line at T + r below the centre.
     int cy = clock->ScaledCentreY();
-    int d = std::min(clock->FBuffer->Width(), clock->FBuffer->Height());
+    int d = std::min(Probe(clock).FBuffer->Width(), Probe(clock).FBuffer->Height());
     int L = s.Length * d / 200;
     int T = s.Tail * L / 100;
     EXPECT_EQ(shape.CircleBox.Top + row.radius, cy + T + row.radius);
@@ -115,18 +115,18 @@ TEST_F(ClockTest, RenderDrawsHandsOverTheTransparentFace) {
   clock->ApplyHandStyle("GEM");
   SetTime(12, 0, 0);
   clock->Render(100, 100, false);
-  EXPECT_EQ(clock->FBuffer->Pixel(0, 0), clWhite) << "the corner colour is transparent";
-  EXPECT_EQ(clock->FBuffer->Pixel(50, 75), RGB(10, 20, 30));
-  EXPECT_EQ(clock->FBuffer->Pixel(50, 20), clBlack) << "the second hand points up";
+  EXPECT_EQ(Probe(clock).FBuffer->Pixel(0, 0), clWhite) << "the corner colour is transparent";
+  EXPECT_EQ(Probe(clock).FBuffer->Pixel(50, 75), RGB(10, 20, 30));
+  EXPECT_EQ(Probe(clock).FBuffer->Pixel(50, 20), clBlack) << "the second hand points up";
   int handPixels = 0;
   for (int y = 0; y < 100; ++y)
-    for (int x = 0; x < 100; ++x) handPixels += clock->FBuffer->Pixel(x, y) == RGB(172, 26, 19);
+    for (int x = 0; x < 100; ++x) handPixels += Probe(clock).FBuffer->Pixel(x, y) == RGB(172, 26, 19);
   EXPECT_GT(handPixels, 10) << "the hands' edges carry their full colour";
 }
 
 TEST_F(ClockTest, FirstSecondsProbeReportsAMove) {
   clock->SetFacePicture(nullptr);
-  clock->FSecondProbe = {0, 0, 0, 0};
+  Probe(clock).FSecondProbe = {0, 0, 0, 0};
   SetTime(10, 8, 37);
   EXPECT_TRUE(clock->SecondsMoved());
   EXPECT_FALSE(clock->SecondsMoved());
@@ -156,8 +156,8 @@ TEST(KeptFace, PartialRedrawsEqualWholeRendersByteForByte) {
   SetLocalTimeSource([&] { return TLocalTime{2026, 12, 18, hour, minute, second, 2}; });
   TTocsal* ticking = new TTocsal(nullptr, &carrier);
   TTocsal* whole = new TTocsal(nullptr, &carrier);
-  ticking->FTimer->SetEnabled(false);
-  whole->FTimer->SetEnabled(false);
+  Probe(ticking).FTimer->SetEnabled(false);
+  Probe(whole).FTimer->SetEnabled(false);
   ticking->FMute = whole->FMute = true;
   ticking->FStarting = false;
   struct Row {
@@ -174,7 +174,7 @@ TEST(KeptFace, PartialRedrawsEqualWholeRendersByteForByte) {
       clock->SetSize(row.size);
     }
     ticking->TimerTick();  // the whole redraw a change asks for
-    ASSERT_FALSE(ticking->FRedraw);
+    ASSERT_FALSE(Probe(ticking).FRedraw);
     // 200 steps from 10:58:50, a second each and now and then a jump of
     // minutes (the system's time set): across the hour, every hand moves.
     for (int step = 0; step < 200; ++step) {
@@ -182,9 +182,9 @@ TEST(KeptFace, PartialRedrawsEqualWholeRendersByteForByte) {
       const int total = (hour * 60 + minute) * 60 + second + by;
       hour = total / 3600 % 24, minute = total / 60 % 60, second = total % 60;
       ticking->TimerTick();
-      whole->Render(ticking->FBuffer->Width(), ticking->FBuffer->Height(), false);
-      const TBitmap& a = *ticking->FBuffer;
-      const TBitmap& b = *whole->FBuffer;
+      whole->Render(Probe(ticking).FBuffer->Width(), Probe(ticking).FBuffer->Height(), false);
+      const TBitmap& a = *Probe(ticking).FBuffer;
+      const TBitmap& b = *Probe(whole).FBuffer;
       ASSERT_EQ(a.Width(), b.Width());
       ASSERT_EQ(a.Height(), b.Height());
       int differing = 0;

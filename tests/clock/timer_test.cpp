@@ -107,32 +107,32 @@ TEST(FastTimer, ReleaseCompletesAPendingHandOver) {
 }
 
 TEST_F(ClockTest, StartingClockIgnoresTicks) {
-  clock->FRedraw = true;
+  Probe(clock).FRedraw = true;
   clock->TimerTick();
-  EXPECT_TRUE(clock->FRedraw);
-  EXPECT_EQ(clock->FLastMinute, -1);
+  EXPECT_TRUE(Probe(clock).FRedraw);
+  EXPECT_EQ(Probe(clock).FLastMinute, -1);
 }
 
 TEST_F(ClockTest, UpdateLockHoldsRedrawsWhileChimeWorkGoesOn) {
   clock->FStarting = false;
   clock->FMute = true;  // no sound in this test
-  clock->FRedraw = true;
+  Probe(clock).FRedraw = true;
   clock->BeginUpdate();
   clock->TimerTick();
-  EXPECT_TRUE(clock->FRedraw) << "no redraw while locked";
-  EXPECT_EQ(clock->FLastMinute, 8) << "the chime lookup still ran";
+  EXPECT_TRUE(Probe(clock).FRedraw) << "no redraw while locked";
+  EXPECT_EQ(Probe(clock).FLastMinute, 8) << "the chime lookup still ran";
   clock->EndUpdate();
   clock->TimerTick();
-  EXPECT_FALSE(clock->FRedraw);
+  EXPECT_FALSE(Probe(clock).FRedraw);
 }
 
 TEST_F(ClockTest, TheClocksTimerDrivesTicks) {
   clock->FStarting = false;
   clock->FMute = true;
-  clock->FRedraw = true;
+  Probe(clock).FRedraw = true;
   Serve(300);
-  EXPECT_FALSE(clock->FRedraw);
-  EXPECT_EQ(clock->FLastMinute, 8);
+  EXPECT_FALSE(Probe(clock).FRedraw);
+  EXPECT_EQ(Probe(clock).FLastMinute, 8);
 }
 
 TEST(FastTimer, ALongerIntervalWaitsForTheSleepAShorterOneEndsIt) {
@@ -163,13 +163,13 @@ class PacingTest : public ClockTest {
     ClockTest::SetUp();
     SetTickCountSource([this] { return ticks_; });
     SetLocalTimeSource([this] { return TLocalTime{2026, 12, 18, 10, 8, 37, millisecond_}; });
-    clock->FTimer->SetEnabled(false);
+    Probe(clock).FTimer->SetEnabled(false);
     clock->FStarting = false;
   }
   int TickAt(int millisecond) {
     millisecond_ = millisecond;
     clock->TimerTick();
-    return clock->FTimer->Interval();
+    return Probe(clock).FTimer->Interval();
   }
   std::uint32_t ticks_ = 5000;
   int millisecond_ = 0;
@@ -209,7 +209,7 @@ TEST_F(PacingTest, IdleTicksLandJustPastTheSecondAndChangesBringTheFastTickBack)
     SCOPED_TRACE(row.name);
     ASSERT_EQ(TickAt(300), 700);
     row.change(clock);
-    EXPECT_EQ(clock->FTimer->Interval(), 50) << "at once, before any tick";
+    EXPECT_EQ(Probe(clock).FTimer->Interval(), 50) << "at once, before any tick";
     if (row.settle) row.settle(clock);
     EXPECT_EQ(TickAt(350), 650) << "one tick serves the change, then the long interval again";
   }
@@ -229,7 +229,7 @@ TEST_F(ClockTest, TheIdleClockTicksJustPastEachSecondAndServesAChangeAtOnce) {
   });
   clock->FMute = true;
   std::vector<std::uint32_t> ticks;  // milliseconds since origin
-  clock->FTimer->SetOnTimer([&](TObject*) {
+  Probe(clock).FTimer->SetOnTimer([&](TObject*) {
     ticks.push_back(GetTickCount() - origin);
     clock->TimerTick();
   });
@@ -271,6 +271,6 @@ TEST_F(ClockTest, TheIdleClockTicksJustPastEachSecondAndServesAChangeAtOnce) {
     row.change();
     ASSERT_TRUE(serveUntil(before + 1));
     EXPECT_LE(ticks[before] - changed, 60u);
-    EXPECT_GT(clock->FTimer->Interval(), 50) << "back to the long interval after the tick that served it";
+    EXPECT_GT(Probe(clock).FTimer->Interval(), 50) << "back to the long interval after the tick that served it";
   }
 }

@@ -24,20 +24,20 @@ TEST_F(ClockTest, SizeFollowsFaceAndPercent) {
     EXPECT_EQ(clock->FSize, row.wantPercent);
     EXPECT_EQ(clock->FWindow->ClientWidth(), row.wantW);
     EXPECT_EQ(clock->FWindow->ClientHeight(), row.wantH);
-    EXPECT_EQ(clock->FBuffer->Width(), row.wantW);
-    EXPECT_EQ(clock->FBuffer->Height(), row.wantH);
+    EXPECT_EQ(Probe(clock).FBuffer->Width(), row.wantW);
+    EXPECT_EQ(Probe(clock).FBuffer->Height(), row.wantH);
   }
 }
 
 TEST_F(ClockTest, FaceWithoutPictureIsWhite300Square) {
   clock->SetFacePicture(nullptr);
-  EXPECT_EQ(clock->FFace->Width(), 300);
-  EXPECT_EQ(clock->FFace->Height(), 300);
-  EXPECT_EQ(clock->FFace->Pixel(0, 0), clWhite);
+  EXPECT_EQ(Probe(clock).FFace->Width(), 300);
+  EXPECT_EQ(Probe(clock).FFace->Height(), 300);
+  EXPECT_EQ(Probe(clock).FFace->Pixel(0, 0), clWhite);
   TBitmap empty;
   clock->SetFacePicture(&empty);
-  EXPECT_EQ(clock->FFace->Width(), 1);
-  EXPECT_EQ(clock->FFace->Height(), 1);
+  EXPECT_EQ(Probe(clock).FFace->Width(), 1);
+  EXPECT_EQ(Probe(clock).FFace->Height(), 1);
 }
 
 TEST_F(ClockTest, WindowMaskIsEllipseInscribedInOneToSizeLessOne) {
@@ -118,7 +118,7 @@ TEST_F(ClockTest, LockedClockDoesNotMove) {
   clock->WindowMouseDown(TMouseButton::mbLeft, 0, 10, 10);
   clock->WindowMouseMove(0, 60, 60);
   EXPECT_EQ(clock->FWindow->Left(), 100);
-  EXPECT_FALSE(clock->FDragging);
+  EXPECT_FALSE(Probe(clock).FDragging);
 }
 
 TEST_F(ClockTest, SetOnTopKeepsVisibilityAndShape) {

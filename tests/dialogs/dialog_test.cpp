@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "clock/tocsalprobe.h"
 #include "dialogfixture.h"
 #include "platform/canvas.h"
 #include "platform/winconst.h"
@@ -267,7 +268,7 @@ TEST_F(DialogTest, ChoosingAChimeSetWhileMutedUnmutesAndSoundsIt) {
     EXPECT_FALSE(clock->FMute);
     EXPECT_TRUE(dialog->FSoundCheck->Checked());
     // As at seven o'clock: the intro, then seven strokes.
-    EXPECT_EQ(clock->FPending, -7);
+    EXPECT_EQ(Probe(clock).FPending, -7);
   });
 }
 

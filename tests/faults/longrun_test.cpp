@@ -29,6 +29,7 @@
 
 #include "clock/fasttimer.h"
 #include "clock/tocsal.h"
+#include "clock/tocsalprobe.h"
 #include "platform/bitmap.h"
 #include "platform/mididevice.h"
 #include "platform/ticks.h"
@@ -167,7 +168,7 @@ class LongRun : public ::testing::Test {
     SetLocalTimeSource([this] { return Civil(utc_ + BerlinOffset(utc_)); });
     ASSERT_TRUE(LoadCarrierBitmap(carrier_));
     clock = new TTocsal(nullptr, &carrier_);
-    clock->FTimer->SetEnabled(false);  // the test delivers the ticks
+    Probe(clock).FTimer->SetEnabled(false);  // the test delivers the ticks
     clock->FStarting = false;
     clock->FOnChimeStatus = [this](TObject*, int& value, bool failed) {
       if (failed) failures++;
@@ -177,7 +178,7 @@ class LongRun : public ::testing::Test {
           chimes.push_back({Label(Local()), {}});
           current_ = &chimes.back();
         }
-        current_->parts.push_back(clock->FLoadedPart);
+        current_->parts.push_back(Probe(clock).FLoadedPart);
       }
     };
   }
@@ -196,7 +197,7 @@ class LongRun : public ::testing::Test {
   // Whether 50 ms ticks are needed now: a chime pending, sounding or ringing
   // out, or a quarter less than two seconds away.
   bool Busy() const {
-    if (clock->FPending != 0 || clock->FChimeInfo.Running || clock->IsPlaying() || MidiDeviceAudioOpen()) return true;
+    if (Probe(clock).FPending != 0 || Probe(clock).FChimeInfo.Running || clock->IsPlaying() || MidiDeviceAudioOpen()) return true;
     const TLocalTime t = Local();
     return t.Minute % 15 == 14 && t.Second >= 58;
   }

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "clock/tocsal.h"
+#include "clock/tocsalprobe.h"
 #include "platform/application.h"
 #include "platform/winconst.h"
 #include "shell/mainform.h"
@@ -207,7 +208,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(SettingsTest, WithoutAllowDragTheWindowCannotBeDragged) {
   Load("[Settings]\r\nSize=100\r\n");
   Clock->WindowMouseDown(TMouseButton::mbLeft, {}, 10, 10);
-  EXPECT_FALSE(Clock->FDragging);
+  EXPECT_FALSE(Probe(Clock).FDragging);
   EXPECT_EQ(form->Cursor(), crDefault);
 }
 

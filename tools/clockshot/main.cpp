@@ -56,8 +56,7 @@ int main(int argc, char** argv) {
     clock->SetDial(dial);
     for (int size : {100, 20}) {
       clock->SetSize(size);
-      clock->Render(clock->FWindow->ClientWidth(), clock->FWindow->ClientHeight(), false);
-      Save(*clock->FBuffer, out + "/clock-" + Lower(dial) + (size == 100 ? "" : "-20") + ".png");
+      Save(*clock->Picture(), out + "/clock-" + Lower(dial) + (size == 100 ? "" : "-20") + ".png");
     }
     clock->SetSize(100);
   }

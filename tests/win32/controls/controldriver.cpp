@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-#include "platform/win32/native.h"
+#include "platform/win32/nativewindow.h"
 
 namespace driver {
 
@@ -35,13 +35,8 @@ void Focus(Window control) {
 Window Focused() { return ::GetFocus(); }
 
 void Pump() {
-  MSG msg;
   for (int round = 0; round < 3; ++round) {
-    while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      if (win32::RunLoopFilters(&msg)) continue;
-      ::TranslateMessage(&msg);
-      ::DispatchMessageW(&msg);
-    }
+    win32::DispatchPending();
     ::Sleep(5);
   }
 }
@@ -114,6 +109,31 @@ bool HasStyle(Window window, std::uint32_t style) {
 int DefaultId(Window window) {
   const LRESULT r = ::SendMessageW(W(window), DM_GETDEFID, 0, 0);
   return HIWORD(r) == DC_HASDEFID ? LOWORD(r) : 0;
+}
+
+namespace {
+void (*loopCall)(void*) = nullptr;
+void* loopData = nullptr;
+UINT_PTR loopTimer = 0;
+
+void CALLBACK LoopTimer(HWND, UINT, UINT_PTR, DWORD) {
+  auto* call = loopCall;
+  void* data = loopData;
+  CancelRunFromLoop();
+  if (call) call(data);
+}
+}  // namespace
+
+void RunFromLoop(void (*call)(void*), void* data) {
+  loopCall = call;
+  loopData = data;
+  loopTimer = ::SetTimer(nullptr, 0, 50, LoopTimer);
+}
+
+void CancelRunFromLoop() {
+  if (loopTimer) ::KillTimer(nullptr, loopTimer);
+  loopTimer = 0;
+  loopCall = nullptr;
 }
 
 namespace {

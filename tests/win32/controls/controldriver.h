@@ -18,7 +18,7 @@ bool CanShowWindows();
 void ShowTopLevel(Window window);
 void Focus(Window control);
 Window Focused();
-// Runs the pending messages through the backend's loop filters.
+// Runs the pending messages through the backend's own loop.
 void Pump();
 // A left click at the client point of the window.
 void ClickAt(Window window, int x, int y);
@@ -39,6 +39,12 @@ constexpr std::uint32_t TabStop = 0x00010000L;
 // The id of the window's default push button as the dialog handling asks
 // for it, or 0.
 int DefaultId(Window window);
+
+// Runs the call from the next message loop that waits, such as a modal
+// window's.
+void RunFromLoop(void (*call)(void*), void* data);
+// Takes back a call RunFromLoop has not run yet.
+void CancelRunFromLoop();
 
 // Waits on a thread of its own for the system's message box with this
 // caption, notes its buttons and presses the one with the id.

@@ -27,6 +27,7 @@ class Win32Controls : public ::testing::Test {
     if (!driver::CanShowWindows()) GTEST_SKIP() << "no display to show windows on";
     form_ = std::make_unique<TForm>();
     form_->SetFont(TFont{"Arial", 8});
+    form_->SetBounds(0, 0, 400, 400);
   }
   void TearDown() override {
     for (auto it = controls_.rbegin(); it != controls_.rend(); ++it) delete *it;
@@ -359,7 +360,7 @@ TEST_F(Win32Controls, TabFollowsTheTabOrder) {
 }
 
 // The form previews the keys of its controls: Escape reaches it from a
-// list, and a key it swallows never reaches the list.
+// list, and a letter it swallows never makes the list jump to its item.
 TEST_F(Win32Controls, TheFormPreviewsTheKeysOfItsControls) {
   auto* list = Make<TListBox>(10, 10, 120, 80);
   list->SetItems({"Alpha", "Beta"});
@@ -369,14 +370,17 @@ TEST_F(Win32Controls, TheFormPreviewsTheKeysOfItsControls) {
   form_->SetKeyPreview(true);
   form_->OnKeyDown = [&](TObject*, int& key, TShiftState) {
     keys.push_back(key);
-    if (key == driver::VkDown) key = 0;
+    if (key == 'B') key = 0;
   };
   ShowForm();
   driver::Focus(Native(list));
   driver::Key(driver::VkEscape);
-  driver::Key(driver::VkDown);
-  EXPECT_EQ(keys, (std::vector<int>{driver::VkEscape, driver::VkDown}));
-  EXPECT_EQ(list->ItemIndex(), 0) << "the swallowed Down never moved the selection";
+  driver::Key('B');
+  EXPECT_EQ(keys, (std::vector<int>{driver::VkEscape, 'B'}));
+  EXPECT_EQ(list->ItemIndex(), 0) << "the swallowed letter never chose Beta";
+  form_->OnKeyDown = nullptr;
+  driver::Key('B');
+  EXPECT_EQ(list->ItemIndex(), 1) << "without the preview the letter chooses Beta";
 }
 
 // A label measures its caption in its font; a picture shows the form where
@@ -446,6 +450,24 @@ TEST_F(Win32Controls, YesAndCancelQuestionsAreYesAndNoBoxesWhoseNoIsCancel) {
     EXPECT_EQ(user.HasNo, row.no);
     EXPECT_EQ(user.HasCancel, row.cancel);
   }
+}
+
+// A form frees its controls with its window; a control freed first takes
+// its window with it.
+TEST_F(Win32Controls, ControlsGoWithTheirFormOrAlone) {
+  auto form = std::make_unique<TForm>();
+  auto alive = std::make_shared<int>(0);
+  auto* first = new TCheckBox(form.get());
+  first->OnClick = [alive](TObject*) {};
+  auto* second = new TListBox(form.get());
+  second->OnClick = [alive](TObject*) {};
+  const Window secondWindow = Native(second);
+  delete first;
+  EXPECT_EQ(alive.use_count(), 2) << "the check box went alone";
+  EXPECT_EQ(win32::ControlsOf(win32::NativeWindowOf(form.get())),
+            (std::vector<win32::NativeWindow>{secondWindow}));
+  form.reset();
+  EXPECT_EQ(alive.use_count(), 1) << "the list went with the form";
 }
 
 }  // namespace

@@ -19,7 +19,6 @@
 #include "platform/messages.h"
 #include "platform/mididevice.h"
 #include "platform/ticks.h"
-#include "platform/win32/winapi.h"
 #include "platform/winconst.h"
 #include "resources/carrier.h"
 #include "sound/playmidi.h"
@@ -327,11 +326,9 @@ TEST_F(MciTest, AFileTheSequencerCannotOpenFails) {
 // heard note by note as the part has it.
 TEST_F(MciTest, TheHourIsRungAsThePartsHaveIt) {
   // The substitute clock runs from 12:59:59.5 with the system's ticks.
-  // (The system's ticks straight: the time source may not ask the tick
-  // count's, which is behind the same lock.)
-  const std::uint32_t t0 = win32::TickCount();
+  const std::uint32_t t0 = GetTickCount();
   SetLocalTimeSource([t0] {
-    const std::int64_t ms = (12 * 3600 + 59 * 60 + 59) * 1000LL + 500 + std::int64_t(win32::TickCount() - t0);
+    const std::int64_t ms = (12 * 3600 + 59 * 60 + 59) * 1000LL + 500 + std::int64_t(GetTickCount() - t0);
     return TLocalTime{2026, 12, 18, int(ms / 3600000 % 24), int(ms / 60000 % 60), int(ms / 1000 % 60), int(ms % 1000)};
   });
   TBitmap carrier;

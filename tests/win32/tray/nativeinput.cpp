@@ -15,6 +15,8 @@ void PressKey(char key) {
   ::SendInput(2, inputs, sizeof(INPUT));
 }
 
+void CancelMenu(void* window) { ::PostMessageA(static_cast<HWND>(window), WM_CANCELMODE, 0, 0); }
+
 std::intptr_t SendNative(void* window, unsigned message, std::uintptr_t wParam, std::intptr_t lParam) {
   return ::SendMessageA(static_cast<HWND>(window), message, WPARAM(wParam), LPARAM(lParam));
 }

@@ -8,6 +8,8 @@ namespace testinput {
 
 // Presses and releases the key of a letter or digit (or 27 for Escape).
 void PressKey(char key);
+// Ends the menu mode of the window's thread (WM_CANCELMODE posted to it).
+void CancelMenu(void* window);
 // SendMessage to a system window (void* is its HWND).
 std::intptr_t SendNative(void* window, unsigned message, std::uintptr_t wParam, std::intptr_t lParam);
 // The system window with that class and title, or null.

@@ -71,19 +71,26 @@ class Win32Tray : public ::testing::Test {
     while (GetMenuItemCount(menu) > 0) RemoveMenu(menu, 0, MF_BYPOSITION);
   }
   // Opens the menu, and once it is up presses the keys from a second thread.
-  bool PopupPressing(const std::string& keys) {
-    std::thread presser([keys] {
+  // Keys go to whatever window has the focus: should a window of another
+  // test take it, the menu is closed after a while instead of waiting on.
+  bool PopupPressing(HMENU popup, const std::string& keys) {
+    std::atomic<bool> closed{false};
+    std::thread presser([&] {
       std::this_thread::sleep_for(std::chrono::milliseconds(400));
       for (char key : keys) {
         testinput::PressKey(key);
         std::this_thread::sleep_for(std::chrono::milliseconds(150));
       }
+      for (int i = 0; i < 30 && !closed; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      if (!closed) testinput::CancelMenu(win32::TrayWindow());
     });
-    bool shown = TrackPopupMenu(menu, TPM_LEFTALIGN | TPM_RIGHTBUTTON, 40, 40, wnd);
+    bool shown = TrackPopupMenu(popup, TPM_LEFTALIGN | TPM_RIGHTBUTTON, 40, 40, wnd);
+    closed = true;
     presser.join();
     Pump();
     return shown;
   }
+  bool PopupPressing(const std::string& keys) { return PopupPressing(menu, keys); }
 
   HWND wnd = nullptr;
   HMENU menu = nullptr;
@@ -174,13 +181,7 @@ TEST_F(Win32Tray, TheApplicationWindowsMenuShowsTheProgramsOwnStates) {
   while (GetMenuItemCount(appMenu) > 0) RemoveMenu(appMenu, 0, MF_BYPOSITION);
   AppendMenuA(appMenu, MF_STRING, SC_RESTORE, "&Restore");
   AppendMenuA(appMenu, MF_STRING, SC_MINIMIZE, "&Minimize");
-  std::thread presser([] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(400));
-    testinput::PressKey('r');
-  });
-  EXPECT_TRUE(TrackPopupMenu(appMenu, TPM_LEFTALIGN, 40, 40, wnd));
-  presser.join();
-  Pump();
+  EXPECT_TRUE(PopupPressing(appMenu, "r"));
   EXPECT_EQ(Commands(), std::vector<std::uint32_t>{SC_RESTORE});
   GetSystemMenu(Application()->Handle(), true);
 }
