@@ -14,6 +14,7 @@
 
 #include "clock/fasttimer.h"
 #include "clock/tocsal.h"
+#include "clock/tocsalprobe.h"
 #include "platform/application.h"
 #include "platform/bitmap.h"
 #include "platform/messages.h"
@@ -334,7 +335,7 @@ TEST_F(MciTest, TheHourIsRungAsThePartsHaveIt) {
   TBitmap carrier;
   ASSERT_TRUE(LoadCarrierBitmap(carrier));
   TTocsal* clock = new TTocsal(nullptr, &carrier);
-  clock->FTimer->SetEnabled(false);  // the test ticks itself, as the timer would
+  Probe(clock).FTimer->SetEnabled(false);  // the test ticks itself, as the timer would
   clock->FStarting = false;
   struct TStart {
     std::uint32_t at;
@@ -344,19 +345,19 @@ TEST_F(MciTest, TheHourIsRungAsThePartsHaveIt) {
   int failures = 0;
   clock->FOnChimeStatus = [&](TObject*, int& value, bool failed) {
     if (failed) failures++;
-    else if (value != 0) starts.push_back({clock->FChimeInfo.PlayStart, clock->FLoadedPart, ReadBytes(clock->FChimeFile)});
+    else if (value != 0) starts.push_back({Probe(clock).FChimeInfo.PlayStart, Probe(clock).FLoadedPart, ReadBytes(Probe(clock).FChimeFile)});
   };
   bool rang = false;
   const std::uint32_t begun = GetTickCount();
   while (GetTickCount() - begun < 30000) {
     clock->TimerTick();
-    if (!starts.empty() && !clock->FChimeInfo.Running) {
+    if (!starts.empty() && !Probe(clock).FChimeInfo.Running) {
       rang = true;
       break;
     }
     WaitFor([] { return false; }, 50);
   }
-  const std::string chimeFile = clock->FChimeFile;
+  const std::string chimeFile = Probe(clock).FChimeFile;
   const std::string lastBytes = ReadBytes(chimeFile);
   clock->Release();
   SetLocalTimeSource({});
