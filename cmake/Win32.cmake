@@ -75,6 +75,10 @@ set(TOCSAL_WIN32_SKIP_test_help "ShowHelpTest.PageLockedByAnotherProcessShowsFil
 # test-only MIDI mapper (tests/win32/fakemidimap), which its build puts
 # beside them, chosen over Wine's own for them alone.
 set(TOCSAL_WIN32_FAKE_MIDI test_clock test_win32sound)
+# Test programs whose forms show their windows on the Windows stage's one
+# display: they take turns on it with the other tests that show windows, so
+# that none takes the keyboard or the mouse from another.
+set(TOCSAL_WIN32_ON_DISPLAY test_shell test_clock test_support)
 function(tocsal_win32_test name)
   set(filter "*")
   if(DEFINED TOCSAL_WIN32_SKIP_${name})
@@ -87,8 +91,12 @@ function(tocsal_win32_test name)
     # discovered tests (scripts/test-windows sets WINEDEBUG for the run).
     set(environment "WINEDLLOVERRIDES=midimap=n")
   endif()
+  set(display "")
+  if(name IN_LIST TOCSAL_WIN32_ON_DISPLAY)
+    set(display RESOURCE_LOCK wine_display)
+  endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120 TEST_FILTER "${filter}"
-    PROPERTIES ENVIRONMENT "${environment}")
+    PROPERTIES ENVIRONMENT "${environment}" ${display})
 endfunction()
 
 # The zip for users: Tocsal.exe alone (static runtime, no DLL beside it),

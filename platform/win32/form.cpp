@@ -136,6 +136,8 @@ class FormWidget final : public win32::WindowClient {
   // --- What the window tells.
   void OnMouse(win32::MouseAction action, win32::MouseButton button, win32::Shift shift, int x, int y) override {
     const unsigned bit = 1u << unsigned(button);
+    lastX_ = x;
+    lastY_ = y;
     try {
       switch (action) {
         case win32::MouseAction::Down:
@@ -156,6 +158,20 @@ class FormWidget final : public win32::WindowClient {
       }
     } catch (...) {
     }
+  }
+
+  // The buttons' releases go elsewhere now: as if released where the mouse
+  // was last seen, so that a drag does not go on without a button down.
+  void OnCaptureLost() override {
+    const unsigned held = buttons_;
+    buttons_ = 0;
+    for (win32::MouseButton button : {win32::MouseButton::Left, win32::MouseButton::Right, win32::MouseButton::Middle})
+      if ((held & (1u << unsigned(button))) && form_->OnMouseUp) {
+        try {
+          form_->OnMouseUp(form_, ButtonOf(button), 0, lastX_, lastY_);
+        } catch (...) {
+        }
+      }
   }
 
   void OnPaint(win32::NativeDc dc, int left, int top, int right, int bottom) override {
@@ -224,6 +240,7 @@ class FormWidget final : public win32::WindowClient {
   TForm* form_;
   bool ownMove_ = false;
   unsigned buttons_ = 0;
+  int lastX_ = 0, lastY_ = 0;
 };
 
 class KeyPreviewFilter {};

@@ -84,6 +84,9 @@ bool Answer(HWND wnd, WindowClient* client, UINT message, WPARAM wParam, LPARAM 
       Mouse(client, MouseAction::Up, MouseButton::Right, wParam, lParam);
       return false;
     case WM_MOUSEMOVE: return Mouse(client, MouseAction::Move, MouseButton::Left, wParam, lParam);
+    case WM_CAPTURECHANGED:
+      if (HWND(lParam) != wnd) client->OnCaptureLost();
+      return false;
     case WM_PAINT: {
       PAINTSTRUCT paint;
       HDC dc = ::BeginPaint(wnd, &paint);

@@ -30,6 +30,9 @@ class WindowClient {
   }
   // x and y in client coordinates; button is the one pressed or released.
   virtual void OnMouse(MouseAction action, MouseButton button, Shift shift, int x, int y) {}
+  // The mouse capture went to another window (a menu, a dialog, a switch
+  // to another program): no release will come for the buttons down.
+  virtual void OnCaptureLost() {}
   // Inside WM_PAINT, with the area being repainted (right, bottom exclusive).
   virtual void OnPaint(NativeDc dc, int left, int top, int right, int bottom) {}
   // The mouse is over the client area: true when a cursor was set.

@@ -87,6 +87,12 @@ int CursorOver(void* window) {
 
 void PostKeyDown(void* window, int virtualKey) { ::PostMessageA(W(window), WM_KEYDOWN, WPARAM(virtualKey), 1); }
 
+void PressLeft(void* window, int x, int y) {
+  ::SendMessageA(W(window), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+}
+void* CaptureWindow() { return ::GetCapture(); }
+void TakeCapture(void* window) { ::SetCapture(W(window)); }
+
 void After(unsigned ms, std::function<void()> what) {
   Pending() = std::move(what);
   ::SetTimer(nullptr, 0, ms, Fire);

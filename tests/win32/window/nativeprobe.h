@@ -32,6 +32,11 @@ Frame FrameOf(void* window);
 int CursorOver(void* window);
 // Posts a key press (WM_KEYDOWN of a virtual key) to the window.
 void PostKeyDown(void* window, int virtualKey);
+// Sends the window a left button press at the client point; the window
+// that has the mouse captured; gives the capture to window.
+void PressLeft(void* window, int x, int y);
+void* CaptureWindow();
+void TakeCapture(void* window);
 // Runs what once, from the message loop, after ms milliseconds.
 void After(unsigned ms, std::function<void()> what);
 

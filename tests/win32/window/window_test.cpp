@@ -2,6 +2,7 @@
 // does not show.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "platform/application.h"
@@ -156,6 +157,23 @@ TEST_F(Win32Window, AKeyReachesTheFormOnceWithOrWithoutPreview) {
     Application()->ProcessMessages();
     EXPECT_EQ(keys, std::vector<int>{row.want}) << row.virtualKey << (row.preview ? " previewed" : "");
   }
+}
+
+TEST_F(Win32Window, AButtonDownHoldsTheMouseAndLosingItEndsThePress) {
+  TForm form, other;
+  std::vector<std::string> events;
+  form.OnMouseDown = [&](TObject*, TMouseButton b, TShiftState, int x, int y) {
+    events.push_back("down " + std::to_string(int(b)) + " " + std::to_string(x) + "," + std::to_string(y));
+  };
+  form.OnMouseUp = [&](TObject*, TMouseButton b, TShiftState, int x, int y) {
+    events.push_back("up " + std::to_string(int(b)) + " " + std::to_string(x) + "," + std::to_string(y));
+  };
+  probe::PressLeft(win32::NativeWindowOf(&form), 10, 20);
+  EXPECT_EQ(probe::CaptureWindow(), win32::NativeWindowOf(&form)) << "a drag goes on when the mouse outruns the window";
+  probe::TakeCapture(win32::NativeWindowOf(&other));
+  // Without it a drag would follow the mouse with no button down.
+  EXPECT_EQ(events, (std::vector<std::string>{"down 0 10,20", "up 0 10,20"}));
+  probe::TakeCapture(nullptr);
 }
 
 TEST_F(Win32Window, MinimizeWithoutATrayHidesTheClockBehindTheMinimisedTaskbarButton) {
