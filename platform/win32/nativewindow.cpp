@@ -165,8 +165,22 @@ const char* RegisteredClass() {
   return name;
 }
 
+// An opened drop-down list takes its own keys first: Escape or Enter there
+// closes the list, not the form.
+bool InOpenedDropDown(HWND wnd) {
+  char name[16] = {};
+  for (; wnd; wnd = ::GetParent(wnd)) {
+    if (::GetClassNameA(wnd, name, sizeof name) && lstrcmpiA(name, "ComboBox") == 0)
+      return ::SendMessageA(wnd, CB_GETDROPPEDSTATE, 0, 0) != 0;
+    if (!(::GetWindowLongA(wnd, GWL_STYLE) & WS_CHILD)) break;
+  }
+  return false;
+}
+
 void Translate(MSG& msg) {
-  if (msg.message == WM_KEYDOWN && keyPreview && keyPreview(msg.hwnd, KeyOf(msg.wParam), ShiftNow())) return;
+  if (msg.message == WM_KEYDOWN && keyPreview && !InOpenedDropDown(msg.hwnd) &&
+      keyPreview(msg.hwnd, KeyOf(msg.wParam), ShiftNow()))
+    return;
   if (RunLoopFilters(&msg)) return;
   ::TranslateMessage(&msg);
   ::DispatchMessageA(&msg);

@@ -102,7 +102,8 @@ TEST_F(Win32Dialog, TheLayoutRulesHoldWithTheSystemsControlHeights) {
 }
 
 // A click on a chime set, Space on a check box, the size bar's keys and
-// the arrows in the style box reach the clock at once; Escape closes.
+// the arrows in the style box reach the clock at once; Escape closes an
+// opened list, then the dialog.
 TEST_F(Win32Dialog, TheUserChangesTheClockWithTheMouseAndTheKeys) {
   clock_->FChimeName = "Westminster";
   clock_->FStyleName = "Normal";
@@ -138,6 +139,13 @@ TEST_F(Win32Dialog, TheUserChangesTheClockWithTheMouseAndTheKeys) {
     ASSERT_LT(style + 1, d.FStyleBox->Count());
     driver::Key(driver::VkDown);
     EXPECT_EQ(clock_->FStyleName, d.FStyleBox->Items(style + 1));
+
+    // Escape in the opened list closes the list only.
+    driver::OpenDropDown(Native(d.FStyleBox));
+    ASSERT_NE(driver::DroppedList(Native(d.FStyleBox)), nullptr);
+    driver::Key(driver::VkEscape);
+    EXPECT_EQ(driver::DroppedList(Native(d.FStyleBox)), nullptr) << "Escape closes the opened list";
+    EXPECT_TRUE(d.FForm->Visible()) << "and leaves the dialog open";
 
     driver::Focus(Native(d.FDialList));
     driver::Key(driver::VkEscape);
