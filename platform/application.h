@@ -74,6 +74,9 @@ class TApplication : public TObject {
   // tray's presence asks for.
   void ApplyTaskbarEntry();
   void MinimiseMainForm();
+  // Shows the application window's taskbar button as the state asks, where
+  // the backend has one.
+  void FollowTaskbarButton();
 
   HWND handle_ = nullptr;
   bool terminated_ = false;
