@@ -39,6 +39,14 @@ std::string ExecArgument(const std::string& path) {
 }  // namespace
 
 // An XDG autostart desktop entry.
+std::string DataFolderHelp(const std::string& maker) {
+  return "  $XDG_DATA_HOME/applications/" + maker + "/  (~/.local/share/...)\n";
+}
+
+std::string StartupLinkHelp(const std::string& name) {
+  return "  $XDG_CONFIG_HOME/autostart/" + StartupLinkFileName(name) + "  (~/.config/...)\n";
+}
+
 std::string StartupLinkFileName(const std::string& name) { return name + ".desktop"; }
 
 bool WriteStartupLink(const std::string& link, const std::string& name, const std::string& target,

@@ -12,6 +12,11 @@ std::string StartupLinkFileName(const std::string& name);
 // whole; a part written may be left.
 bool WriteStartupLink(const std::string& link, const std::string& name, const std::string& target,
                       const std::string& folder);
+// The lines of a program's help that say where the data folder called
+// maker and the start-up link of the program called name are, each with
+// an indented line after it for the caller's own words: data first.
+std::string DataFolderHelp(const std::string& maker);
+std::string StartupLinkHelp(const std::string& name);
 // The file name of the program called name ("Tocsal", "Tocsal.exe").
 std::string ProgramFileName(const std::string& name);
 // Ends the process at once with status: no destructors, no exit handlers,

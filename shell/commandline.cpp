@@ -1,34 +1,40 @@
 #include "shell/commandline.h"
 
 #include <cstdio>
+#include <string>
 #include <string_view>
+
+#include "platform/files.h"
+#include "platform/startuplink.h"
 
 namespace {
 
-constexpr const char* UsageText =
-    "Usage: tocsal [--help | --version]\n"
-    "\n"
-    "Tocsal is a chiming analog clock for the desktop. Started without options\n"
-    "it shows the clock, puts its icon in the system tray and chimes the hours\n"
-    "and quarters; the tray menu and a right click on the clock lead to the\n"
-    "settings, the help page and the exit.\n"
-    "\n"
-    "Options:\n"
-    "  --help     show this text and exit\n"
-    "  --version  show the version and exit\n"
-    "\n"
-    "Files:\n"
-    "  $XDG_DATA_HOME/applications/Orvak Enterprises/  (~/.local/share/...)\n"
-    "      everything the clock writes; the settings are in\n"
-    "      System/Critical/Settings/Tocsal.INI\n"
-    "  $XDG_CONFIG_HOME/autostart/Tocsal.desktop  (~/.config/...)\n"
-    "      starts the clock with the desktop session\n"
-    "\n"
-    "A line SoundFont=/path/to/font.sf2 in the [Settings] section of Tocsal.INI\n"
-    "picks the General MIDI soundfont for the chimes.\n";
+// The files' lines name each desktop's own places.
+std::string UsageText() {
+  return "Usage: tocsal [--help | --version]\n"
+         "\n"
+         "Tocsal is a chiming analog clock for the desktop. Started without options\n"
+         "it shows the clock, puts its icon in the system tray and chimes the hours\n"
+         "and quarters; the tray menu and a right click on the clock lead to the\n"
+         "settings, the help page and the exit.\n"
+         "\n"
+         "Options:\n"
+         "  --help     show this text and exit\n"
+         "  --version  show the version and exit\n"
+         "\n"
+         "Files:\n" +
+         DataFolderHelp("Orvak Enterprises") +
+         "      everything the clock writes; the settings are in\n"
+         "      " + NativePath("System\\Critical\\Settings\\Tocsal.INI", false) + "\n" +
+         StartupLinkHelp("Tocsal") +
+         "      starts the clock with the desktop session\n"
+         "\n"
+         "A line SoundFont=/path/to/font.sf2 in the [Settings] section of Tocsal.INI\n"
+         "picks the General MIDI soundfont for the chimes.\n";
+}
 
-int Answer(const char* text) {
-  bool written = std::fputs(text, stdout) >= 0;
+int Answer(const std::string& text) {
+  bool written = std::fputs(text.c_str(), stdout) >= 0;
   written = std::fflush(stdout) == 0 && written;
   if (written) return 0;
   std::fputs("tocsal: the answer could not be written\n", stderr);
@@ -45,7 +51,7 @@ std::optional<int> AnswerCommandLine(int argc, const char* const* argv) {
   // The toolkit's own restart command, which a session manager runs when
   // it restores the session: the clock starts as it does without options.
   if (argument == "-session" && argc == 3) return std::nullopt;
-  if (argument == "--help") return Answer(UsageText);
+  if (argument == "--help") return Answer(UsageText());
   if (argument == "--version") return Answer("Tocsal " TOCSAL_VERSION_TEXT "\n");
   bool option = argument.starts_with('-') && argument.size() > 1;
   std::fprintf(stderr, "tocsal: %s '%s'; 'tocsal --help' lists the options\n",

@@ -6,6 +6,14 @@
 // A shell link (.lnk) made with IShellLinkA and saved through IPersistFile.
 std::string StartupLinkFileName(const std::string& name) { return name + ".lnk"; }
 
+std::string DataFolderHelp(const std::string& maker) {
+  return "  %APPDATA%\\Microsoft\\Windows\\Start Menu\\Programs\\" + maker + "\\\n";
+}
+
+std::string StartupLinkHelp(const std::string& name) {
+  return "  %APPDATA%\\Microsoft\\Windows\\Start Menu\\Programs\\Startup\\" + StartupLinkFileName(name) + "\n";
+}
+
 bool WriteStartupLink(const std::string& link, const std::string&, const std::string& target,
                       const std::string& folder) {
   return win32::CreateShortcut(NativePath(link), NativePath(target), "", NativePath(folder), "");
