@@ -154,7 +154,14 @@ bool TZipBox::ExtractToStream(const TBoxItem* item, TStream& destination) {
         return false;
     }
     LastError = "Out of memory";
-    destination.CopyFrom(payload, 0);
+    // An empty memory stream takes the bytes over instead of a copy.
+    auto* memory = dynamic_cast<TMemoryStream*>(&destination);
+    if (memory && memory->Size() == 0) {
+      memory->Data().swap(payload.Data());
+      memory->Seek(0, soEnd);
+    } else {
+      destination.CopyFrom(payload, 0);
+    }
     return true;
   });
 }

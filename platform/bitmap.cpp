@@ -114,14 +114,23 @@ void TBitmap::LoadFromStream(TStream& stream) {
   std::int64_t fileStride = ((std::int64_t(width) * bits + 31) / 32) * 4;
   stream.SetPosition(start + dataOffset);
   if (fileStride * height > stream.Size() - stream.Position()) throw EStreamError("Bitmap image is not valid");
-  std::vector<std::uint8_t> raw(std::size_t(fileStride * height));
-  stream.ReadBuffer(raw.data(), std::int64_t(raw.size()));
+  // A memory stream's rows are read where they are.
+  std::vector<std::uint8_t> raw;
+  const std::uint8_t* rows = nullptr;
+  if (auto* memory = dynamic_cast<TMemoryStream*>(&stream)) {
+    rows = reinterpret_cast<const std::uint8_t*>(memory->Memory()) + memory->Position();
+    stream.Seek(fileStride * height, soCurrent);
+  } else {
+    raw.resize(std::size_t(fileStride * height));
+    stream.ReadBuffer(raw.data(), std::int64_t(raw.size()));
+    rows = raw.data();
+  }
 
   int stride = StrideFor(width);
   std::vector<std::uint8_t> pixels(std::size_t(stride) * std::size_t(height));
   for (std::int64_t fileRow = 0; fileRow < height; ++fileRow) {
     std::int64_t row = topDown ? fileRow : height - 1 - fileRow;
-    const std::uint8_t* src = raw.data() + fileRow * fileStride;
+    const std::uint8_t* src = rows + fileRow * fileStride;
     std::uint8_t* dst = pixels.data() + row * stride;
     if (bits == 24) {
       if (stride > 0) std::memcpy(dst, src, std::size_t(stride));
@@ -152,6 +161,8 @@ void TBitmap::SaveToStream(TStream& stream) const {
   Put16(head + 26, 1);
   Put16(head + 28, 24);
   Put32(head + 34, imageSize);
+  if (auto* memory = dynamic_cast<TMemoryStream*>(&stream))
+    memory->Data().reserve(std::size_t(memory->Position()) + sizeof head + imageSize);
   stream.WriteBuffer(head, sizeof head);
   for (int row = height_ - 1; row >= 0; --row) stream.WriteBuffer(ScanLine(row), stride_);
 }

@@ -49,13 +49,35 @@ std::string StartupLinkHelp(const std::string& name) {
 
 std::string StartupLinkFileName(const std::string& name) { return name + ".desktop"; }
 
-bool WriteStartupLink(const std::string& link, const std::string& name, const std::string& target,
-                      const std::string& folder) {
+namespace {
+
+std::string EntryFor(const std::string& name, const std::string& target, const std::string& folder) {
   std::string entry = "[Desktop Entry]\n";
   entry += "Type=Application\n";
   entry += "Name=" + EntryString(name) + "\n";
   entry += "Exec=" + ExecArgument(target) + "\n";
   entry += "Path=" + EntryString(folder) + "\n";
+  return entry;
+}
+
+}  // namespace
+
+bool StartupLinkIsCurrent(const std::string& link, const std::string& name, const std::string& target,
+                          const std::string& folder) {
+  const std::string entry = EntryFor(name, target, folder);
+  try {
+    TFileStream file(link, fmOpenRead, fmShareDenyNone);
+    if (file.Size() != std::int64_t(entry.size())) return false;
+    std::string held(entry.size(), '\0');
+    return file.Read(held.data(), std::int64_t(held.size())) == std::int64_t(held.size()) && held == entry;
+  } catch (...) {
+    return false;
+  }
+}
+
+bool WriteStartupLink(const std::string& link, const std::string& name, const std::string& target,
+                      const std::string& folder) {
+  const std::string entry = EntryFor(name, target, folder);
   try {
     TFileStream file(link, fmCreate, fmShareExclusive);
     const std::int64_t length = std::int64_t(entry.size());

@@ -17,6 +17,10 @@ bool WriteStartupLink(const std::string& link, const std::string& name, const st
 // an indented line after it for the caller's own words: data first.
 std::string DataFolderHelp(const std::string& maker);
 std::string StartupLinkHelp(const std::string& name);
+// Whether link already holds exactly the link WriteStartupLink would write
+// there (false where that cannot be told, so the link is written again).
+bool StartupLinkIsCurrent(const std::string& link, const std::string& name, const std::string& target,
+                          const std::string& folder);
 // The file name of the program called name ("Tocsal", "Tocsal.exe").
 std::string ProgramFileName(const std::string& name);
 // Ends the process at once with status: no destructors, no exit handlers,

@@ -6,7 +6,12 @@
 #include <QSystemTrayIcon>
 #include <QTimer>
 #include <QGuiApplication>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
 #include <cstring>
+#include <string>
 #include <map>
 #include <utility>
 
@@ -63,6 +68,53 @@ void Apply(Added& added, const NOTIFYICONDATA& data) {
   }
 }
 
+bool IsSocket(const std::string& path) {
+  struct stat st {};
+  return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISSOCK(st.st_mode);
+}
+
+bool OnPath(const char* program) {
+  const char* path = std::getenv("PATH");
+  if (!path) return false;
+  std::string folders = path;
+  for (std::size_t start = 0; start <= folders.size();) {
+    std::size_t end = folders.find(':', start);
+    if (end == std::string::npos) end = folders.size();
+    std::string folder = folders.substr(start, end - start);
+    if (folder.empty()) folder = ".";
+    if (::access((folder + "/" + program).c_str(), X_OK) == 0) return true;
+    start = end + 1;
+  }
+  return false;
+}
+
+// The first icon makes the toolkit look for a StatusNotifier host on the
+// session bus. Without a bus address, without a bus in the runtime folder
+// and without dbus-launch, that look forks the whole process to run a
+// dbus-launch that is not there (some 8 ms of the start); the address of
+// the missing bus in the runtime folder fails at once with the same answer.
+// The toolkit asks only once; the variable goes again, so that programs
+// the clock starts do not inherit it.
+class NoBusToStart {
+ public:
+  NoBusToStart() {
+    const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+    if (address && *address) return;
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    const std::string bus = std::string(runtime && *runtime ? runtime : "/run/user/" + std::to_string(::getuid())) + "/bus";
+    if (IsSocket(bus) || OnPath("dbus-launch")) return;
+    set_ = ::setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + bus).c_str(), 1) == 0;
+  }
+  ~NoBusToStart() {
+    if (set_) ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
+  }
+  NoBusToStart(const NoBusToStart&) = delete;
+  NoBusToStart& operator=(const NoBusToStart&) = delete;
+
+ private:
+  bool set_ = false;
+};
+
 void Forward(const Key& key, QSystemTrayIcon::ActivationReason reason) {
   auto it = Icons().find(key);
   if (it == Icons().end() || it->second.callbackMessage == 0) return;
@@ -87,7 +139,10 @@ bool Shell_NotifyIconA(std::uint32_t message, NOTIFYICONDATA* data) {
     case NIM_ADD: {
       if (it != icons.end() || !IsWindow(data->hWnd)) return false;
       Added& added = icons[key];
-      added.icon = std::make_unique<QSystemTrayIcon>();
+      {
+        NoBusToStart noBus;
+        added.icon = std::make_unique<QSystemTrayIcon>();
+      }
       QObject::connect(added.icon.get(), &QSystemTrayIcon::activated,
                        [key](QSystemTrayIcon::ActivationReason reason) { Forward(key, reason); });
       Apply(added, *data);

@@ -222,6 +222,8 @@ void TForm1::_StartupLink(const std::string& target, std::string name, bool remo
       Paths()->RemoveFile(link);
       return;
     }
+    // A link as it would be written stays as it is: no write at every start.
+    if (StartupLinkIsCurrent(link, name, target, folder)) return;
     MakeFolders(startup);
     // Over an old link only where it may be removed; never half a link.
     if (!Paths()->RemoveFile(link)) return;

@@ -91,7 +91,7 @@ int TLiteLanguage::IndexOf(const std::string& text) const {
     if (text.empty()) return -1;
     const std::string key = UpperAscii(text);
     for (int i = 0; i < FItems->Count; ++i) {
-      const std::string& candidate = FItems->Items[i].Key;
+      const std::string& candidate = FItems->Items[std::size_t(i)].Key;
       if (candidate[0] == key[0] && candidate == key) return i;
     }
     return -1;
@@ -113,8 +113,9 @@ int TLiteLanguage::Add(const std::string& source, const std::string& translation
         return -1;
       }
       i = FItems->Count;
+      if (std::size_t(i) == FItems->Items.size()) FItems->Items.emplace_back();
     }
-    TLiteLanguageItem& item = FItems->Items[i];
+    TLiteLanguageItem& item = FItems->Items[std::size_t(i)];
     item.Translation = translation;
     if (fresh) {
       item.Source = source;
@@ -129,7 +130,7 @@ bool TLiteLanguage::Lookup(std::string& text) const {
   return GuardValue(false, [&] {
     int i = IndexOf(text);
     if (i < 0) return false;
-    text = FItems->Items[i].Translation;
+    text = FItems->Items[std::size_t(i)].Translation;
     return true;
   });
 }

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/types.h"
 
@@ -29,8 +30,11 @@ struct TLiteLanguageItem {
   std::string Key;          // UpperAscii of Source
 };
 
+// Room for LanguageCapacity entries; the slots are made as entries come,
+// so a clock without a language file holds none (5000 empty slots are
+// half a megabyte). Slots past Count are kept for reuse after a Reset.
 struct TLiteLanguageItems {
-  TLiteLanguageItem Items[LanguageCapacity];
+  std::vector<TLiteLanguageItem> Items;
   std::int32_t Count = 0;
 };
 

@@ -101,12 +101,57 @@ struct Sampled {
   TColor colour = Background;  // the mean of the samples on the clock
 };
 
+// Whether every point within reach of p lies on one side of the shape's
+// edge, with a margin far above rounding: then the shape answers alike for
+// all the samples of a pixel. Sets on when that side is on the shape.
+bool OneSide(Vec p, double reach, const Shape& s, bool& on) {
+  const double margin = s.r + reach + 1e-6;
+  if (p.x < std::min(s.from.x, s.to.x) - margin || p.x > std::max(s.from.x, s.to.x) + margin ||
+      p.y < std::min(s.from.y, s.to.y) - margin || p.y > std::max(s.from.y, s.to.y) + margin) {
+    on = false;
+    return true;
+  }
+  const Vec q = NearestOnSegment(p, s.from, s.to);
+  const double distance = std::hypot(p.x - q.x, p.y - q.y);
+  if (distance + reach < s.r - 1e-6) {
+    on = true;
+    return true;
+  }
+  on = false;
+  return distance - reach > s.r + 1e-6;
+}
+
+// Most pixels lie clear of every edge: all their samples fall on the same
+// shapes, so one look at the centre stands for them all (the same sums as
+// sampling each). Pixels near an edge take every sample.
+bool UniformPixel(int x, int y, int size, Sampled& pixel) {
+  const double scale = Units / size;
+  const Vec centre{(x + 0.5) * scale, (y + 0.5) * scale};
+  // The samples' farthest offset from the centre, (Samples - 1) / 2 of a
+  // sample's width on each axis.
+  const double reach = (Samples - 1) / (2.0 * Samples) * std::numbers::sqrt2 * scale;
+  const std::vector<Shape>& shapes = Shapes();
+  for (auto shape = shapes.rbegin(); shape != shapes.rend(); ++shape) {
+    bool on = false;
+    if (!OneSide(centre, reach, *shape, on)) return false;
+    if (on) {
+      pixel.inside = Samples * Samples;
+      pixel.colour = shape->colour;
+      return true;
+    }
+  }
+  pixel.inside = 0;
+  pixel.colour = Background;
+  return true;
+}
+
 // Each pixel averages a grid of samples, so that the hands are smooth on
 // the face at every size.
 Sampled SamplePixel(int x, int y, int size) {
+  Sampled pixel;
+  if (UniformPixel(x, y, size, pixel)) return pixel;
   double scale = Units / size;
   int red = 0, green = 0, blue = 0;
-  Sampled pixel;
   for (int sy = 0; sy < Samples; ++sy) {
     for (int sx = 0; sx < Samples; ++sx) {
       std::optional<TColor> c = ColourAt({(x + (sx + 0.5) / Samples) * scale, (y + (sy + 0.5) / Samples) * scale});

@@ -14,6 +14,12 @@ std::string StartupLinkHelp(const std::string& name) {
   return "  %APPDATA%\\Microsoft\\Windows\\Start Menu\\Programs\\Startup\\" + StartupLinkFileName(name) + "\n";
 }
 
+// A shell link holds more than its target (times, the item list): it is
+// written again on every start.
+bool StartupLinkIsCurrent(const std::string&, const std::string&, const std::string&, const std::string&) {
+  return false;
+}
+
 bool WriteStartupLink(const std::string& link, const std::string&, const std::string& target,
                       const std::string& folder) {
   return win32::CreateShortcut(NativePath(link), NativePath(target), "", NativePath(folder), "");
