@@ -1,6 +1,9 @@
 // The autostart entry the program keeps while it runs.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -93,4 +96,28 @@ TEST(StartupLink, RemoveTakesTheEntryAwayAndAnEmptyNameIsUntitled) {
   EXPECT_FALSE(fs::exists(Entry()));
   Form1->_StartupLink("/opt/tocsal/tocsal", "Tocsal", true);
   EXPECT_FALSE(fs::exists(Entry())) << "removing a missing entry is harmless";
+}
+
+// A start finds the entry of the last start: left as it is, not written
+// again; any other content is replaced whole.
+TEST(StartupLink, ACurrentEntryIsKeptAndAnyOtherReplaced) {
+  const std::string target = "/opt/tocsal/tocsal";
+  Form1->_StartupLink(target, "Tocsal", false);
+  const std::string written = ReadFile(Entry());
+  // An old time stamp shows whether the next start wrote the file again.
+  const timespec old[2] = {{1000000, 0}, {1000000, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, Entry().c_str(), old, 0), 0);
+  Form1->_StartupLink(target, "Tocsal", false);
+  struct stat st {};
+  ASSERT_EQ(::stat(Entry().c_str(), &st), 0);
+  EXPECT_EQ(st.st_mtime, 1000000) << "the same entry is not written again";
+  EXPECT_EQ(ReadFile(Entry()), written);
+
+  for (const std::string changed : {written + "X-Extra=1\n", written.substr(0, written.size() - 1), std::string()}) {
+    { std::ofstream(Entry(), std::ios::trunc) << changed; }
+    Form1->_StartupLink(target, "Tocsal", false);
+    EXPECT_EQ(ReadFile(Entry()), written);
+  }
+  Form1->_StartupLink("/opt/other/tocsal", "Tocsal", false);
+  EXPECT_EQ(ExecArgument(ValueOf(ReadFile(Entry()), "Exec")), "/opt/other/tocsal");
 }

@@ -7,6 +7,8 @@
 #include <QMenu>
 #include <QTimer>
 #include <atomic>
+#include <cstdlib>
+#include <string>
 #include <thread>
 
 #include "platform/application.h"
@@ -192,6 +194,35 @@ TEST_F(WindowMenuTest, AMenuGoesWithItsWindow) {
     DeallocateHWnd(next);
     if (reused) return;
   }
+}
+
+// Without a session bus that could be reached or started, the first icon
+// tells the toolkit the missing bus's address (so it forks no autolaunch);
+// afterwards the environment is as it was, for the programs the clock
+// starts. A bus address of the user's own is never touched.
+TEST_F(WindowMenuTest, AnIconLeavesTheBusAddressAsItFoundIt) {
+  const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+  const std::string savedAddress = address ? address : "";
+  const std::string savedPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+  ::setenv("PATH", "/nonexistent", 1);
+  for (const char* given : {static_cast<const char*>(nullptr), "unix:path=/nonexistent/own-bus"}) {
+    SCOPED_TRACE(given ? given : "no address");
+    if (given) ::setenv("DBUS_SESSION_BUS_ADDRESS", given, 1);
+    else ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
+    NOTIFYICONDATA data;
+    data.cbSize = NotifyIconDataSize;
+    data.hWnd = AllocateHWnd({});
+    data.uID = 3;
+    Shell_NotifyIconA(NIM_ADD, &data);
+    EXPECT_TRUE(NotifyIconAdded(data.hWnd, 3));
+    const char* after = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+    if (given) EXPECT_STREQ(after, given);
+    else EXPECT_EQ(after, nullptr);
+    DeallocateHWnd(data.hWnd);
+  }
+  ::setenv("PATH", savedPath.c_str(), 1);
+  if (address) ::setenv("DBUS_SESSION_BUS_ADDRESS", savedAddress.c_str(), 1);
+  else ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
 }
 
 }  // namespace
