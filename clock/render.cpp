@@ -64,6 +64,9 @@ void TTocsal::Render(int w, int h, bool paint) {
     w = IntMax(w, 1);
     h = IntMax(h, 1);
     faceKept_ = false;
+    // The pictures kept for the seconds' partial renders wait for the
+    // ticks: the renders of the start only make what it shows first.
+    const bool keep = !FStarting;
     // The window is shown this picture whole: what it showed before is no
     // measure for the next partial paint.
     shownKnown_ = false;
@@ -78,13 +81,13 @@ void TTocsal::Render(int w, int h, bool paint) {
       canvas.FillRect(TRect{0, 0, w, h});
       canvas.StretchDraw(TRect{0, 0, w, h}, *FFace);
     }
-    keptFace_.Assign(*FBuffer);
+    if (keep) keptFace_.Assign(*FBuffer);
     SetHandAngles();
     TCanvas::Batch batch(FBuffer->Canvas());
     DrawLowerHands();
-    keptLower_.Assign(*FBuffer);
+    if (keep) keptLower_.Assign(*FBuffer);
     DrawUpperHands();
-    faceKept_ = true;
+    faceKept_ = keep;
   });
   if (paint) Paint();
 }

@@ -4,7 +4,7 @@
 # order so that drift of the machine spreads over all of them. Prints a
 # Markdown table of the medians and Tocsal's ratio to each peer.
 #
-#   run.sh [--seconds N] [--rounds N] [--quick] [--all | --only "name name..."]
+#   run.sh [--seconds N] [--rounds N] [--starts N] [--quick] [--all | --only "name name..."]
 #          [--extra "name|window-pattern|command"]...
 #
 # --quick is one round of 10 s. Names: tocsal floor (the cheapest Qt
@@ -15,22 +15,27 @@
 # (the same tick from a thread). Programs come from $TOCSAL_BUILD_DIR (default
 # build/); the peers from the Debian packages x11-apps and buici-clock.
 # --extra adds a program (for instance an older build of Tocsal).
+# --starts N (default 5): after each idle measurement the program is also
+# started N more times in a row with the same home (bench/idle/starts.sh);
+# the start column is the median of all those starts, since one start a
+# round wanders by a quarter on a shared machine.
 # No measurement spans a quarter hour: Tocsal chimes then, and a chime is
 # not idle.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
 build=${TOCSAL_BUILD_DIR:-$root/build}
-seconds=60 rounds=3 only="tocsal floor xclock oclock buici-clock" extras=()
+seconds=60 rounds=3 starts=5 only="tocsal floor xclock oclock buici-clock" extras=()
 while [ $# -gt 0 ]; do
   case $1 in
     --seconds) seconds=$2; shift 2 ;;
     --rounds) rounds=$2; shift 2 ;;
+    --starts) starts=$2; shift 2 ;;
     --quick) seconds=10; rounds=1; shift ;;
     --only) only=$2; shift 2 ;;
     --all) only=""; shift ;;
     --extra) extras+=("$2"); shift 2 ;;
-    *) echo "usage: $0 [--seconds N] [--rounds N] [--quick] [--all | --only NAMES] [--extra 'name|pattern|command']" >&2; exit 2 ;;
+    *) echo "usage: $0 [--seconds N] [--rounds N] [--starts N] [--quick] [--all | --only NAMES] [--extra 'name|pattern|command']" >&2; exit 2 ;;
   esac
 done
 
@@ -105,16 +110,23 @@ for round in $(seq "$rounds"); do
     # shellcheck disable=SC2086
     HOME=$home XDG_RUNTIME_DIR=$runtime "$here/../idle/measure.sh" "$name" "$seconds" "$pattern" $command >>"$W/results"
     echo "round $round: $(tail -n 1 "$W/results")" >&2
+    if [ "$starts" -gt 0 ]; then
+      # shellcheck disable=SC2086
+      HOME=$home XDG_RUNTIME_DIR=$runtime "$here/../idle/starts.sh" "$name" "$starts" $command >>"$W/starts"
+      echo "round $round: $name starts $(grep "^$name " "$W/starts" | tail -n "$starts" | awk '{printf "%s ", $2}')" >&2
+    fi
   done
 done
 
-awk -v seconds="$seconds" -v rounds="$rounds" '
+touch "$W/starts"
+awk -v seconds="$seconds" -v rounds="$rounds" -v startsEach="$starts" '
   function median(list,   n, a, i, j, t) {
     n = split(list, a, " ")
     for (i = 2; i <= n; i++) for (j = i; j > 1 && a[j - 1] + 0 > a[j] + 0; j--) { t = a[j]; a[j] = a[j - 1]; a[j - 1] = t }
     return n % 2 ? a[(n + 1) / 2] : (a[n / 2] + a[n / 2 + 1]) / 2
   }
   function ratio(a, b) { return (b + 0 == 0) ? "-" : sprintf("%.2f", a / b) }
+  FILENAME ~ /starts$/ { if ($2 != "NA") started[$1] = started[$1] " " $2; next }
   {
     if (!($1 in seen)) { seen[$1] = 1; order[++n] = $1 }
     cpu[$1] = cpu[$1] " " $2; wake[$1] = wake[$1] " " $3; rss[$1] = rss[$1] " " $4
@@ -123,9 +135,12 @@ awk -v seconds="$seconds" -v rounds="$rounds" '
   END {
     for (i = 1; i <= n; i++) {
       p = order[i]
-      c[p] = median(cpu[p]); w[p] = median(wake[p]); r[p] = median(rss[p]); m[p] = (p in map) ? median(map[p]) : "NA"
+      c[p] = median(cpu[p]); w[p] = median(wake[p]); r[p] = median(rss[p])
+      m[p] = (p in started) ? median(started[p]) : (p in map) ? median(map[p]) : "NA"
     }
-    printf "Idle programs under Xvfb, %d round(s) of %d s, medians.\n\n", rounds, seconds
+    printf "Idle programs under Xvfb, %d round(s) of %d s, medians", rounds, seconds
+    if (startsEach > 0) printf "; the start is the median of %d starts each", rounds * startsEach
+    printf ".\n\n"
     printf "| program | CPU ms per minute | wake-ups per second | resident MB | start to mapped window ms | Tocsal / it: CPU | wake-ups | memory | start |\n"
     printf "|---|---:|---:|---:|---:|---:|---:|---:|---:|\n"
     for (i = 1; i <= n; i++) {
@@ -145,4 +160,4 @@ awk -v seconds="$seconds" -v rounds="$rounds" '
       if ("floor" in c && m["floor"] != "NA" && m["tocsal"] != "NA") aim("start to mapped window at most 1.3 x the floor", m["tocsal"], 1.3 * m["floor"])
     }
   }
-  function aim(what, value, limit) { printf "- %s: %.1f against %.1f, %s\n", what, value, limit, value <= limit ? "met" : "NOT met" }' "$W/results"
+  function aim(what, value, limit) { printf "- %s: %.1f against %.1f, %s\n", what, value, limit, value <= limit ? "met" : "NOT met" }' "$W/results" "$W/starts"
