@@ -99,8 +99,14 @@ void TCompactSplash::Detach() {
 }
 
 void TCompactSplash::SetPicture(const TBitmap& picture) {
+  TBitmap copy;
+  copy.Assign(picture);
+  SetPicture(std::move(copy));
+}
+
+void TCompactSplash::SetPicture(TBitmap&& picture) {
   Guard([&] {
-    FPicture.Assign(picture);
+    FPicture.TakeOver(picture);
     if (!FImage) return;
     FImage->SetPicture(FPicture);
     FImage->SetBounds(0, 0, FPicture.Width(), FPicture.Height());

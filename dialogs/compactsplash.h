@@ -42,6 +42,8 @@ class TCompactSplash : public TObject {
   void Release();
   // The card the box shows; the client area takes its size.
   void SetPicture(const TBitmap& picture);
+  // The same, taking the pixels over: picture is left empty.
+  void SetPicture(TBitmap&& picture);
   const TBitmap& Picture() const { return FPicture; }
 
   TNotifyEvent FOnShow;

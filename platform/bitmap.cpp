@@ -199,6 +199,19 @@ void TBitmap::Assign(const TBitmap& source) {
   TransparentColor = source.TransparentColor;
 }
 
+void TBitmap::TakeOver(TBitmap& source) {
+  if (&source == this) return;
+  pixels_ = std::move(source.pixels_);
+  width_ = source.width_;
+  height_ = source.height_;
+  stride_ = source.stride_;
+  sourceBits_ = source.sourceBits_;
+  Transparent = source.Transparent;
+  TransparentColor = source.TransparentColor;
+  source.pixels_.clear();
+  source.width_ = source.height_ = source.stride_ = 0;
+}
+
 TCanvas& TBitmap::Canvas() {
   if (!canvas_) canvas_ = std::make_unique<TCanvas>(this);
   return *canvas_;

@@ -47,6 +47,8 @@ class TBitmap : public TObject {
   bool LoadFromFile(const std::string& fileName);
   bool SaveToFile(const std::string& fileName) const;
   void Assign(const TBitmap& source);
+  // Assign without the copy: the pixels move over and source is left empty.
+  void TakeOver(TBitmap& source);
 
   TCanvas& Canvas();
 

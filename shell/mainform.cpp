@@ -148,7 +148,7 @@ void TForm1::SetUpAboutBox() {
   TBitmap picture;
   if (TBitmap* clock = Clock->Picture()) picture.Assign(*clock);
   FrameAboutPicture(&picture);
-  FAbout->SetPicture(picture);
+  FAbout->SetPicture(std::move(picture));
 }
 
 void TForm1::FrameAboutPicture(TBitmap* bitmap) {
