@@ -201,14 +201,10 @@ void TBitmap::Assign(const TBitmap& source) {
 
 void TBitmap::TakeOver(TBitmap& source) {
   if (&source == this) return;
-  pixels_ = std::move(source.pixels_);
-  width_ = source.width_;
-  height_ = source.height_;
-  stride_ = source.stride_;
-  sourceBits_ = source.sourceBits_;
-  Transparent = source.Transparent;
-  TransparentColor = source.TransparentColor;
-  source.pixels_.clear();
+  std::vector<std::uint8_t> pixels;
+  pixels.swap(source.pixels_);
+  Assign(source);
+  pixels_ = std::move(pixels);
   source.width_ = source.height_ = source.stride_ = 0;
 }
 
