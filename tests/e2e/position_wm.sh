@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Under a real window manager, which puts the clock in a frame of its own,
 # with a tray running,
-# the clock's place is kept: a first start shows it where the program put
-# it, and the end saves that place though the clock was never moved.
+# the clock's place is kept across starts: a first start shows it where
+# the program put it, the end saves that place though the clock was never
+# moved, and the next start shows it there again.
 source "$(dirname "$0")/lib.sh"
 start_xvfb
 start_openbox
@@ -25,4 +26,10 @@ kill -TERM "$APP"
 expect_exit 0
 [ "$(saved_place)" = "$first" ] || fail "the clock was at $first, the settings saved $(saved_place)"
 
-echo "ok: shown at $first under openbox and saved there"
+start_program
+wait_for clock_is Normal || fail "the second start showed no clock"
+at_first_place() { [ "$(on_screen)" = "$first" ]; }
+wait_for at_first_place || fail "the second start put the clock at $(on_screen), not at $first"
+kill -TERM "$APP"
+expect_exit 0
+echo "ok: shown at $first under openbox, saved there and shown there again"
