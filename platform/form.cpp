@@ -12,11 +12,8 @@
 #include <QWidget>
 #include <QTimer>
 #include <QWindow>
-#include <xcb/xcb.h>
 #include <algorithm>
-#include <cstdlib>
 #include <map>
-#include <optional>
 
 #include "platform/application.h"
 #include "platform/canvas.h"
@@ -100,8 +97,6 @@ class FormWidget : public QWidget {
     setAttribute(Qt::WA_NoSystemBackground);
   }
   QEventLoop* modalLoop = nullptr;
-  // Where the program last put the window.
-  QPoint requested;
   void DropNativeWindow() { destroy(true, true); }
 
  protected:
@@ -244,33 +239,6 @@ TForm* TForm::FromHandle(HWND wnd) {
   return it == FormsByHandle().end() ? nullptr : it->second;
 }
 
-namespace {
-
-// Where a shown window without a frame really is, when the toolkit's own
-// idea disagrees with where the program put it: then the X server is
-// asked. Under a window manager that puts windows in frames the toolkit
-// has said 0,0, for good, for a clock shown anew where it was asked to be,
-// and the settings saved that. Nothing while the two agree.
-std::optional<QPoint> CorrectedOrigin(FormWidget* widget) {
-  if (widget->pos() == widget->requested || !widget->isWindow() || !widget->isVisible() ||
-      !widget->testAttribute(Qt::WA_WState_Created) || !(widget->windowFlags() & Qt::FramelessWindowHint))
-    return std::nullopt;
-  auto* x11 = qApp ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-  xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
-  if (!connection) return std::nullopt;
-  xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection));
-  if (!screens.rem) return std::nullopt;
-  xcb_translate_coordinates_reply_t* reply = xcb_translate_coordinates_reply(
-      connection, xcb_translate_coordinates(connection, xcb_window_t(widget->winId()), screens.data->root, 0, 0),
-      nullptr);
-  if (!reply) return std::nullopt;
-  const QPoint origin(reply->dst_x, reply->dst_y);
-  std::free(reply);
-  return origin;
-}
-
-}  // namespace
-
 void TForm::Show() {
   // A window that has been mapped before gets a fresh native window: mapped
   // again while the window manager is still withdrawing the old one, the
@@ -284,7 +252,6 @@ void TForm::Show() {
   if (holding_) {
     holding_ = false;
     widget_->setGeometry(held_.Left, held_.Top, held_.Width(), held_.Height());
-    widget_->requested = QPoint(held_.Left, held_.Top);
   }
   widget_->show();
   // The new native window takes neither the title nor the state along.
@@ -301,8 +268,7 @@ void TForm::Hide() {
   // late answers about the old window (a position it chose while the
   // window was shown off-screen) must not move it.
   if (widget_->isVisible() && !holding_) {
-    QRect g = widget_->geometry();
-    if (std::optional<QPoint> origin = CorrectedOrigin(widget_)) g.moveTopLeft(*origin);
+    const QRect g = widget_->geometry();
     held_ = TRect{g.x(), g.y(), g.x() + g.width(), g.y() + g.height()};
     holding_ = true;
   }
@@ -368,16 +334,8 @@ int TForm::ShowModal() {
 
 bool TForm::Modal() const { return widget_->modalLoop != nullptr; }
 
-int TForm::Left() const {
-  if (holding_) return held_.Left;
-  const std::optional<QPoint> origin = CorrectedOrigin(widget_);
-  return origin ? origin->x() : widget_->x();
-}
-int TForm::Top() const {
-  if (holding_) return held_.Top;
-  const std::optional<QPoint> origin = CorrectedOrigin(widget_);
-  return origin ? origin->y() : widget_->y();
-}
+int TForm::Left() const { return holding_ ? held_.Left : widget_->x(); }
+int TForm::Top() const { return holding_ ? held_.Top : widget_->y(); }
 int TForm::Width() const { return holding_ ? held_.Width() : widget_->width(); }
 int TForm::Height() const { return holding_ ? held_.Height() : widget_->height(); }
 
@@ -387,7 +345,6 @@ void TForm::SetBounds(int left, int top, int width, int height) {
   if (borderStyle_ == bsSingle) widget_->setFixedSize(width, height);
   if (holding_) held_ = TRect{left, top, left + width, top + height};
   widget_->setGeometry(left, top, width, height);
-  widget_->requested = QPoint(left, top);
 }
 
 void TForm::ApplyFlags() {
@@ -399,12 +356,8 @@ void TForm::ApplyFlags() {
     flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
   bool visible = widget_->isVisible();
   QRect geometry = holding_ ? QRect(held_.Left, held_.Top, held_.Width(), held_.Height()) : widget_->geometry();
-  if (!holding_) {
-    if (std::optional<QPoint> origin = CorrectedOrigin(widget_)) geometry.moveTopLeft(*origin);
-  }
   widget_->setWindowFlags(flags);
   widget_->setGeometry(geometry);
-  widget_->requested = geometry.topLeft();
   if (visible) widget_->show();
 }
 
