@@ -156,12 +156,8 @@ bool TZipBox::ExtractToStream(const TBoxItem* item, TStream& destination) {
     LastError = "Out of memory";
     // An empty memory stream takes the bytes over instead of a copy.
     auto* memory = dynamic_cast<TMemoryStream*>(&destination);
-    if (memory && memory->Size() == 0) {
-      memory->Data().swap(payload.Data());
-      memory->Seek(0, soEnd);
-    } else {
-      destination.CopyFrom(payload, 0);
-    }
+    if (memory && memory->Size() == 0) memory->TakeOver(payload.Data());
+    else destination.CopyFrom(payload, 0);
     return true;
   });
 }

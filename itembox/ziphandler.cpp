@@ -40,8 +40,7 @@ bool TZipHandler::Inflate(TMemoryStream& source, std::string& error) {
       }
       inflated.resize(used);
     }
-    source.Data().swap(inflated);
-    source.Seek(0, soEnd);
+    source.TakeOver(inflated);
   });
 }
 

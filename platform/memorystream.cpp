@@ -66,6 +66,11 @@ void TMemoryStream::SetSize(std::int64_t size) {
   position_ = std::min(position_, Size());
 }
 
+void TMemoryStream::TakeOver(std::string& data) {
+  data_.swap(data);
+  position_ = Size();
+}
+
 void TMemoryStream::Clear() {
   data_.clear();
   position_ = 0;

@@ -36,21 +36,6 @@ std::string ExecArgument(const std::string& path) {
   return EntryString(quoted);
 }
 
-}  // namespace
-
-// An XDG autostart desktop entry.
-std::string DataFolderHelp(const std::string& maker) {
-  return "  $XDG_DATA_HOME/applications/" + maker + "/  (~/.local/share/...)\n";
-}
-
-std::string StartupLinkHelp(const std::string& name) {
-  return "  $XDG_CONFIG_HOME/autostart/" + StartupLinkFileName(name) + "  (~/.config/...)\n";
-}
-
-std::string StartupLinkFileName(const std::string& name) { return name + ".desktop"; }
-
-namespace {
-
 std::string EntryFor(const std::string& name, const std::string& target, const std::string& folder) {
   std::string entry = "[Desktop Entry]\n";
   entry += "Type=Application\n";
@@ -62,17 +47,21 @@ std::string EntryFor(const std::string& name, const std::string& target, const s
 
 }  // namespace
 
+std::string DataFolderHelp(const std::string& maker) {
+  return "  $XDG_DATA_HOME/applications/" + maker + "/  (~/.local/share/...)\n";
+}
+
+std::string StartupLinkHelp(const std::string& name) {
+  return "  $XDG_CONFIG_HOME/autostart/" + StartupLinkFileName(name) + "  (~/.config/...)\n";
+}
+
+// An XDG autostart desktop entry.
+std::string StartupLinkFileName(const std::string& name) { return name + ".desktop"; }
+
 bool StartupLinkIsCurrent(const std::string& link, const std::string& name, const std::string& target,
                           const std::string& folder) {
-  const std::string entry = EntryFor(name, target, folder);
-  try {
-    TFileStream file(link, fmOpenRead, fmShareDenyNone);
-    if (file.Size() != std::int64_t(entry.size())) return false;
-    std::string held(entry.size(), '\0');
-    return file.Read(held.data(), std::int64_t(held.size())) == std::int64_t(held.size()) && held == entry;
-  } catch (...) {
-    return false;
-  }
+  TMemoryStream held;
+  return held.LoadFromFile(link) && held.DataString() == EntryFor(name, target, folder);
 }
 
 bool WriteStartupLink(const std::string& link, const std::string& name, const std::string& target,

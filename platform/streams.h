@@ -47,6 +47,9 @@ class TMemoryStream : public TStream {
   void Clear();
 
   const std::string& DataString() const { return data_; }
+  // The stream's bytes become data's, taken without a copy (data gets the
+  // old ones); the position is at the end, as after writing them.
+  void TakeOver(std::string& data);
   std::string& Data() { return data_; }
   const char* Memory() const { return data_.data(); }
 

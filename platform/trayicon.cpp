@@ -93,11 +93,14 @@ bool OnPath(const char* program) {
 // and without dbus-launch, that look forks the whole process to run a
 // dbus-launch that is not there (some 8 ms of the start); the address of
 // the missing bus in the runtime folder fails at once with the same answer.
-// The toolkit asks only once; the variable goes again, so that programs
-// the clock starts do not inherit it.
+// The toolkit asks only once, so only the first icon is guarded; the
+// variable goes again, so that programs the clock starts do not inherit it.
 class NoBusToStart {
  public:
   NoBusToStart() {
+    static bool asked = false;
+    if (asked) return;
+    asked = true;
     const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
     if (address && *address) return;
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");

@@ -70,16 +70,19 @@ const std::vector<Shape>& Shapes() {
   return shapes;
 }
 
+// Whether p lies farther than margin outside the box around the segment.
+bool OutsideBox(Vec p, const Shape& s, double margin) {
+  return p.x < std::min(s.from.x, s.to.x) - margin || p.x > std::max(s.from.x, s.to.x) + margin ||
+         p.y < std::min(s.from.y, s.to.y) - margin || p.y > std::max(s.from.y, s.to.y) + margin;
+}
+
 // Whether p lies on the shape: within its half-width of the segment. The
 // icon is drawn at every start, so the cheap answers come first: a point
 // beyond the box around the segment, or clearly inside or outside by the
 // squared distance; only a point near the edge takes the exact distance,
 // which decides as it always has.
 bool OnShape(Vec p, const Shape& s) {
-  const double margin = s.r + 1e-9;
-  if (p.x < std::min(s.from.x, s.to.x) - margin || p.x > std::max(s.from.x, s.to.x) + margin ||
-      p.y < std::min(s.from.y, s.to.y) - margin || p.y > std::max(s.from.y, s.to.y) + margin)
-    return false;
+  if (OutsideBox(p, s, s.r + 1e-9)) return false;
   const Vec q = NearestOnSegment(p, s.from, s.to);
   const double dx = p.x - q.x, dy = p.y - q.y;
   const double squared = dx * dx + dy * dy, limit = s.r * s.r;
@@ -105,9 +108,7 @@ struct Sampled {
 // edge, with a margin far above rounding: then the shape answers alike for
 // all the samples of a pixel. Sets on when that side is on the shape.
 bool OneSide(Vec p, double reach, const Shape& s, bool& on) {
-  const double margin = s.r + reach + 1e-6;
-  if (p.x < std::min(s.from.x, s.to.x) - margin || p.x > std::max(s.from.x, s.to.x) + margin ||
-      p.y < std::min(s.from.y, s.to.y) - margin || p.y > std::max(s.from.y, s.to.y) + margin) {
+  if (OutsideBox(p, s, s.r + reach + 1e-6)) {
     on = false;
     return true;
   }

@@ -19,6 +19,15 @@
 
 namespace {
 
+// The record of icon id of window wnd, in the size the call knows.
+NOTIFYICONDATA IconData(HWND wnd, std::uint32_t id) {
+  NOTIFYICONDATA data;
+  data.cbSize = NotifyIconDataSize;
+  data.hWnd = wnd;
+  data.uID = id;
+  return data;
+}
+
 class WindowMenuTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { Application()->Initialize("offscreen"); }
@@ -146,10 +155,7 @@ TEST_F(WindowMenuTest, AnEmptyMenuShowsNothing) {
 }
 
 TEST_F(WindowMenuTest, NotifyIconsAreAddedOnceAndDeletedOnce) {
-  NOTIFYICONDATA data;
-  data.cbSize = NotifyIconDataSize;
-  data.hWnd = wnd;
-  data.uID = 7;
+  NOTIFYICONDATA data = IconData(wnd, 7);
   data.uFlags = NIF_TIP;
   std::snprintf(data.szTip, sizeof data.szTip, "first");
   EXPECT_FALSE(Shell_NotifyIconA(NIM_MODIFY, &data));
@@ -170,10 +176,7 @@ TEST_F(WindowMenuTest, NotifyIconsAreAddedOnceAndDeletedOnce) {
 }
 
 TEST_F(WindowMenuTest, AnIconGoesWithItsWindow) {
-  NOTIFYICONDATA data;
-  data.cbSize = NotifyIconDataSize;
-  data.hWnd = AllocateHWnd({});
-  data.uID = 1;
+  NOTIFYICONDATA data = IconData(AllocateHWnd({}), 1);
   Shell_NotifyIconA(NIM_ADD, &data);
   ASSERT_TRUE(NotifyIconAdded(data.hWnd, 1));
   DeallocateHWnd(data.hWnd);
@@ -209,10 +212,7 @@ TEST_F(WindowMenuTest, AnIconLeavesTheBusAddressAsItFoundIt) {
     SCOPED_TRACE(given ? given : "no address");
     if (given) ::setenv("DBUS_SESSION_BUS_ADDRESS", given, 1);
     else ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
-    NOTIFYICONDATA data;
-    data.cbSize = NotifyIconDataSize;
-    data.hWnd = AllocateHWnd({});
-    data.uID = 3;
+    NOTIFYICONDATA data = IconData(AllocateHWnd({}), 3);
     Shell_NotifyIconA(NIM_ADD, &data);
     EXPECT_TRUE(NotifyIconAdded(data.hWnd, 3));
     const char* after = std::getenv("DBUS_SESSION_BUS_ADDRESS");
