@@ -357,6 +357,10 @@ void TTocsal::WindowMouseDown(TMouseButton, TShiftState, int x, int y) {
   FDragX = x;
   FDragY = y;
   FDragging = true;
+  // Where the window manager can move the window, it does: a compositor
+  // may refuse a window's own moves. Its moves come back as the window's
+  // place, and the tick's KeepOnScreen holds the 40 pixels as ever.
+  if (FWindow->StartSystemMove()) FDragging = false;
   TickSoon();
 }
 

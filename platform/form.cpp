@@ -21,6 +21,7 @@
 #include "platform/menu.h"
 #include "platform/qtconvert.h"
 #include "platform/winconst.h"
+#include "platform/xwindow.h"
 
 namespace {
 
@@ -90,23 +91,173 @@ class WindowCanvas final : public TCanvas {
 
 }  // namespace
 
+// The native side of a form. What the program asked for (shown, iconic,
+// place) is kept apart from what the native window is; on X the two are
+// brought together once the event loop runs, so that a start that shows,
+// hides, restyles and shows again maps the window once, in its final state.
 class FormWidget : public QWidget {
  public:
   explicit FormWidget(TForm* owner) : owner_(owner) {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAttribute(Qt::WA_NoSystemBackground);
+    answer_.setSingleShot(true);
+    answer_.setInterval(1000);
+    QObject::connect(&answer_, &QTimer::timeout, [this] { FollowAnswer(); });
+  }
+  ~FormWidget() override {
+    if (listened_) xwindow::StopListening(listened_);
   }
   QEventLoop* modalLoop = nullptr;
+
+  bool shown = false;
+  bool iconic = false;
+  QRect place;
+  bool nativeShown = false;
+  bool nativeIconic = false;
+  bool ownChange = false;
+  bool raiseWanted = false;
+
+  // On X every change waits for the event loop; elsewhere (the offscreen
+  // platform of the tests) it is made at once.
+  void QueueSync() {
+    if (!xwindow::Available()) {
+      Sync();
+      return;
+    }
+    if (syncQueued_) return;
+    syncQueued_ = true;
+    QTimer::singleShot(0, this, [this] { Sync(); });
+  }
+
+  void Sync() {
+    syncQueued_ = false;
+    if (!shown) {
+      if (!nativeShown) return;
+      nativeShown = nativeIconic = false;
+      answer_.stop();
+      ownChange = true;
+      hide();
+      ownChange = false;
+      withdrawing_ = xwindow::Available();
+      return;
+    }
+    if (!nativeShown) {
+      // Mapped again before the window manager has taken the last withdraw
+      // in, the map can be taken for the old window and dropped.
+      if (withdrawing_ && xwindow::StateOf(Window()) != xwindow::WmState::None && withdrawWaits_ < 100) {
+        ++withdrawWaits_;
+        syncQueued_ = true;
+        QTimer::singleShot(20, this, [this] { Sync(); });
+        return;
+      }
+      withdrawing_ = false;
+      withdrawWaits_ = 0;
+      Map();
+    } else if (iconic != nativeIconic) {
+      nativeIconic = iconic;
+      ownChange = true;
+      setWindowState(iconic ? (windowState() & ~Qt::WindowActive) | Qt::WindowMinimized
+                            : windowState() & ~Qt::WindowMinimized);
+      ownChange = false;
+      if (xwindow::Available()) answer_.start();
+    }
+    if (raiseWanted && !iconic) {
+      raiseWanted = false;
+      raise();
+      activateWindow();
+    }
+  }
+
+  // Everything the window manager reads at the map is in place before it.
+  void Map() {
+    const xwindow::Window window = Window();
+    ownChange = true;
+    setGeometry(place);
+    setWindowState(iconic ? Qt::WindowMinimized : Qt::WindowNoState);
+    if (window != listened_) {
+      if (listened_) xwindow::StopListening(listened_);
+      listened_ = window;
+      xwindow::Listen(window, {[this](int x, int y, int w, int h) { Configured(x, y, w, h); }, nullptr,
+                               [this] { WmStateChanged(); }});
+    }
+    xwindow::WriteStates(window, Wanted());
+    statesNow_ = Wanted();
+    xwindow::WriteInitialState(window, iconic);
+    show();
+    ownChange = false;
+    nativeShown = true;
+    nativeIconic = iconic;
+    if (QWindow* handle = windowHandle(); handle && handle->title() != windowTitle()) handle->setTitle(windowTitle());
+    // A window manager may map an iconic start normal, or have none to
+    // iconify it, or still report the window's last state: the answer
+    // decides.
+    if (xwindow::Available()) answer_.start();
+  }
+
+  xwindow::States Wanted() const { return {owner_->skipTaskbar_, owner_->style_ == fsStayOnTop}; }
+
+  // The taskbar entry and stay-on-top of a window made already: on the
+  // mapped window by messages to the window manager, no new window.
+  void ApplyStates() {
+    if (!testAttribute(Qt::WA_WState_Created) || Wanted() == statesNow_) return;
+    if (nativeShown) xwindow::SendStates(Window(), statesNow_, Wanted());
+    else xwindow::WriteStates(Window(), Wanted());
+    statesNow_ = Wanted();
+  }
+
+  // Once the window manager has the window: the states it shows are the
+  // ones asked for, whatever raced with the map.
+  void EnsureStates() {
+    const xwindow::States have = xwindow::ReadStates(Window());
+    if (have != Wanted()) xwindow::SendStates(Window(), have, Wanted());
+    statesNow_ = Wanted();
+  }
+
+  // The window is not on the screen, though it should be: a window manager
+  // lost it, or never took its map. Withdrawn and mapped anew.
+  void MapAgainIfLost() {
+    if (!shown || iconic || !nativeShown || !xwindow::Available() || syncQueued_) return;
+    const xwindow::Window window = Window();
+    if (xwindow::Viewable(window) || xwindow::StateOf(window) == xwindow::WmState::Iconic) return;
+    nativeShown = false;
+    ownChange = true;
+    hide();
+    ownChange = false;
+    withdrawing_ = true;
+    QueueSync();
+  }
+
+  // Where a window forced to another size than its own shows its picture.
+  QPoint Offset() const {
+    if (!owner_->borderless_ || size() == place.size()) return {};
+    return {(width() - place.width()) / 2, (height() - place.height()) / 2};
+  }
+
+  void ApplyMask() {
+    const TRect& b = owner_->region_.Box;
+    if (b.Width() <= 0 || b.Height() <= 0) return;
+    QRegion shape = owner_->region_.Ellipse ? QRegion(b.Left, b.Top, b.Width(), b.Height(), QRegion::Ellipse)
+                                             : QRegion(b.Left, b.Top, b.Width(), b.Height());
+    setMask(shape.translated(Offset()));
+  }
+
   void DropNativeWindow() { destroy(true, true); }
 
  protected:
   void paintEvent(QPaintEvent* e) override {
     QPainter painter(this);
+    const QPoint offset = Offset();
+    if (!offset.isNull()) {
+      painter.fillRect(rect(), ToQColor(owner_->colour_));
+      painter.translate(offset);
+    }
     auto* canvas = static_cast<WindowCanvas*>(&owner_->Canvas());
     canvas->active = &painter;
     // Rectangle by rectangle: a repaint of a few thin bands must not copy
     // the whole box around them.
-    for (const QRect& area : e->region()) {
+    for (const QRect& widgetArea : e->region()) {
+      const QRect area = widgetArea.translated(-offset).intersected(QRect(QPoint(), place.size()));
+      if (area.isEmpty()) continue;
       canvas->activeArea = TRect{area.left(), area.top(), area.left() + area.width(), area.top() + area.height()};
       try {
         if (owner_->OnPaint) owner_->OnPaint(owner_);
@@ -116,16 +267,32 @@ class FormWidget : public QWidget {
     }
     canvas->active = nullptr;
   }
+  void resizeEvent(QResizeEvent*) override {
+    if (!owner_->borderless_) return;
+    ApplyMask();
+    // Asked once for each size forced on it: a tiling window manager that
+    // refuses would answer every request with the same size again.
+    if (size() != place.size() && size() != refused_) {
+      refused_ = size();
+      QTimer::singleShot(0, this, [this] {
+        if (size() != place.size()) resize(place.size());
+      });
+    } else if (size() == place.size()) {
+      refused_ = QSize();
+    }
+  }
   void mousePressEvent(QMouseEvent* e) override {
-    QPoint p = e->position().toPoint();
+    QPoint p = e->position().toPoint() - Offset();
+    pressed_ = e->button();
     if (owner_->OnMouseDown) owner_->OnMouseDown(owner_, ButtonOf(e->button()), ShiftOf(e->modifiers()), p.x(), p.y());
+    pressed_ = Qt::NoButton;
   }
   void mouseReleaseEvent(QMouseEvent* e) override {
-    QPoint p = e->position().toPoint();
+    QPoint p = e->position().toPoint() - Offset();
     if (owner_->OnMouseUp) owner_->OnMouseUp(owner_, ButtonOf(e->button()), ShiftOf(e->modifiers()), p.x(), p.y());
   }
   void mouseMoveEvent(QMouseEvent* e) override {
-    QPoint p = e->position().toPoint();
+    QPoint p = e->position().toPoint() - Offset();
     if (owner_->OnMouseMove) owner_->OnMouseMove(owner_, ShiftOf(e->modifiers()), p.x(), p.y());
   }
   void contextMenuEvent(QContextMenuEvent*) override {
@@ -150,28 +317,61 @@ class FormWidget : public QWidget {
   }
   bool event(QEvent* e) override {
     if (e->type() == QEvent::WindowActivate && owner_->OnActivate) owner_->OnActivate(owner_);
-    const bool handled = QWidget::event(e);
-    if (owner_->iconify_ == TForm::TIconify::WhenMapped && isVisible() && windowHandle() &&
-        windowHandle()->isExposed())
-      owner_->ShowMinimized();
-    return handled;
+    return QWidget::event(e);
   }
-  void changeEvent(QEvent* e) override {
-    QWidget::changeEvent(e);
-    if (e->type() != QEvent::WindowStateChange || owner_->ownChange_) return;
-    using TIconify = TForm::TIconify;
-    if (owner_->iconify_ == TIconify::WhenMapped) return;
-    // Between asking for the iconify and the window manager doing it, a
-    // window just mapped is reported normal: not a restore by the user.
-    if (owner_->iconify_ == TIconify::Asked) {
-      if (!isMinimized()) return;
-      owner_->iconify_ = TIconify::None;
+ private:
+  friend class TForm;
+  xwindow::Window Window() { return xwindow::Window(winId()); }
+
+  // Iconified or restored by the window manager (a taskbar, a key, a
+  // window list), or its answer to a request of ours.
+  void WmStateChanged() {
+    if (!nativeShown) return;
+    const xwindow::WmState state = xwindow::StateOf(Window());
+    if (state == xwindow::WmState::None) return;
+    const bool really = state == xwindow::WmState::Iconic;
+    EnsureStates();
+    if (answer_.isActive()) {
+      // While a request of ours waits, a contrary state is old news.
+      if (really == nativeIconic) answer_.stop();
+      return;
     }
+    if (really == nativeIconic) return;
+    nativeIconic = iconic = really;
     Application()->FormStateChanged(owner_);
   }
 
- private:
+  // The window manager's answer to an iconify or a de-iconify: what
+  // WM_STATE says counts, also when the request was ignored (no window
+  // manager, or a compositor that keeps every window shown).
+  void FollowAnswer() {
+    if (!nativeShown) return;
+    EnsureStates();
+    const bool really = xwindow::StateOf(Window()) == xwindow::WmState::Iconic;
+    if (really == nativeIconic) return;
+    nativeIconic = iconic = really;
+    ownChange = true;
+    setWindowState(really ? windowState() | Qt::WindowMinimized : windowState() & ~Qt::WindowMinimized);
+    ownChange = false;
+    Application()->FormStateChanged(owner_);
+  }
+
+  // A place the window manager gave the window (a move of its own, a drag
+  // it ran, a place it chose at the map) is the form's place from now on.
+  void Configured(int x, int y, int, int) {
+    if (!nativeShown || nativeIconic || !owner_->borderless_) return;
+    if (QPoint(x, y) != place.topLeft()) place.moveTo(x, y);
+  }
+
   TForm* owner_;
+  QTimer answer_;
+  bool syncQueued_ = false;
+  bool withdrawing_ = false;
+  int withdrawWaits_ = 0;
+  xwindow::Window listened_ = 0;
+  xwindow::States statesNow_;
+  QSize refused_;
+  Qt::MouseButton pressed_ = Qt::NoButton;
 };
 
 // Shows the form every key pressed in it before the control with the focus
@@ -223,6 +423,7 @@ TForm::TForm() {
   handle_ = AllocateHWnd({});
   FormsByHandle()[handle_] = this;
   Application()->AddForm(this);
+  widget_->place = widget_->geometry();
   ApplyFlags();
 }
 
@@ -240,83 +441,48 @@ TForm* TForm::FromHandle(HWND wnd) {
 }
 
 void TForm::Show() {
-  // A window that has been mapped before gets a fresh native window: mapped
-  // again while the window manager is still withdrawing the old one, the
-  // new map request can be taken for the old window and dropped, leaving
-  // the window unmapped for good (a quick show, hide, show, as at start-up,
-  // on a busy desktop). A fresh window has no past for it to confuse.
-  const bool fresh = !widget_->isVisible() && mappedOnce_ && widget_->testAttribute(Qt::WA_WState_Created);
-  const Qt::WindowStates wanted = widget_->windowState();
-  ownChange_ = true;
-  if (fresh) widget_->DropNativeWindow();
-  if (holding_) {
-    holding_ = false;
-    widget_->setGeometry(held_.Left, held_.Top, held_.Width(), held_.Height());
-  }
-  widget_->show();
-  // The new native window takes neither the title nor the state along.
-  if (QWindow* window = widget_->windowHandle(); window && window->title() != widget_->windowTitle())
-    window->setTitle(widget_->windowTitle());
-  if (fresh && widget_->windowState() != wanted) widget_->setWindowState(wanted);
-  ownChange_ = false;
-  mappedOnce_ = true;
+  widget_->shown = true;
+  widget_->QueueSync();
 }
 
 void TForm::Hide() {
-  iconify_ = TIconify::None;
-  // The bounds of a hidden window are the program's: the window manager's
-  // late answers about the old window (a position it chose while the
-  // window was shown off-screen) must not move it.
-  if (widget_->isVisible() && !holding_) {
-    const QRect g = widget_->geometry();
-    held_ = TRect{g.x(), g.y(), g.x() + g.width(), g.y() + g.height()};
-    holding_ = true;
-  }
-  widget_->hide();
+  widget_->shown = false;
+  widget_->iconic = false;
+  widget_->raiseWanted = false;
+  if (widget_->modalLoop) widget_->modalLoop->quit();
+  widget_->QueueSync();
 }
-bool TForm::Visible() const { return widget_->isVisible(); }
+
+bool TForm::Visible() const { return widget_->shown; }
 
 void TForm::ShowMinimized() {
-  if (widget_->isVisible()) {
-    // Just mapped for this, the window is reported normal once before the
-    // window manager iconifies it; that report is no restore by the user.
-    // It comes at once, so the wait for it ends after a second at most.
-    if (iconify_ == TIconify::WhenMapped) {
-      iconify_ = TIconify::Asked;
-      QTimer::singleShot(1000, widget_, [this] {
-        if (iconify_ == TIconify::Asked) iconify_ = TIconify::None;
-      });
-    }
-    ownChange_ = true;
-    widget_->setWindowState((widget_->windowState() & ~Qt::WindowActive) | Qt::WindowMinimized);
-    ownChange_ = false;
-    return;
-  }
-  // A hidden window is mapped first and iconified once the window manager
-  // has mapped it: asked for earlier, the window manager maps it normal
-  // all the same.
-  ownChange_ = true;
-  widget_->setWindowState(widget_->windowState() & ~Qt::WindowMinimized);
-  ownChange_ = false;
-  iconify_ = TIconify::WhenMapped;
-  Show();
-  if (QWindow* window = widget_->windowHandle(); !window || window->isExposed()) ShowMinimized();
+  widget_->shown = true;
+  widget_->iconic = true;
+  widget_->raiseWanted = false;
+  widget_->QueueSync();
 }
 
 void TForm::ShowNormal() {
-  iconify_ = TIconify::None;
-  ownChange_ = true;
-  widget_->setWindowState(widget_->windowState() & ~Qt::WindowMinimized);
-  ownChange_ = false;
+  widget_->shown = true;
+  widget_->iconic = false;
+  widget_->QueueSync();
+}
+
+bool TForm::Minimized() const { return widget_->iconic; }
+
+void TForm::BringToFront() {
+  widget_->MapAgainIfLost();
+  widget_->raiseWanted = true;
   Show();
 }
 
-bool TForm::Minimized() const { return iconify_ != TIconify::None || widget_->isMinimized(); }
-
-void TForm::BringToFront() {
-  Show();
-  widget_->raise();
-  widget_->activateWindow();
+bool TForm::StartSystemMove() {
+  QWindow* window = widget_->windowHandle();
+  // Only from a press of the left button, the one a window manager's move
+  // follows; and only where one runs that can.
+  if (!window || widget_->pressed_ != Qt::LeftButton || !widget_->nativeShown || !xwindow::WindowManagerMoves())
+    return false;
+  return window->startSystemMove();
 }
 
 int TForm::ShowModal() {
@@ -325,48 +491,65 @@ int TForm::ShowModal() {
   Show();
   QEventLoop loop;
   widget_->modalLoop = &loop;
-  if (widget_->isVisible()) loop.exec();
+  if (widget_->shown) loop.exec();
   widget_->modalLoop = nullptr;
-  widget_->hide();
+  Hide();
+  widget_->Sync();
   widget_->setWindowModality(Qt::NonModal);
   return ModalResult;
 }
 
 bool TForm::Modal() const { return widget_->modalLoop != nullptr; }
 
-int TForm::Left() const { return holding_ ? held_.Left : widget_->x(); }
-int TForm::Top() const { return holding_ ? held_.Top : widget_->y(); }
-int TForm::Width() const { return holding_ ? held_.Width() : widget_->width(); }
-int TForm::Height() const { return holding_ ? held_.Height() : widget_->height(); }
+// A framed window's place is its frame's, as the toolkit tracks it; a
+// frameless one's is the place the program gave it or the window manager
+// really moved it to, never the toolkit's idea of it after a reparent.
+int TForm::Left() const { return widget_->nativeShown && !borderless_ ? widget_->x() : widget_->place.x(); }
+int TForm::Top() const { return widget_->nativeShown && !borderless_ ? widget_->y() : widget_->place.y(); }
+int TForm::Width() const { return widget_->place.width(); }
+int TForm::Height() const { return widget_->place.height(); }
 
 void TForm::SetBounds(int left, int top, int width, int height) {
   width = std::max(0, width);
   height = std::max(0, height);
-  if (borderStyle_ == bsSingle) widget_->setFixedSize(width, height);
-  if (holding_) held_ = TRect{left, top, left + width, top + height};
-  widget_->setGeometry(left, top, width, height);
+  // Fixed: a tiling window manager floats a window whose smallest and
+  // largest sizes are one, at that size.
+  if (borderStyle_ == bsSingle || borderless_) widget_->setFixedSize(width, height);
+  const QRect wanted(left, top, width, height);
+  if (wanted == widget_->place && (!widget_->nativeShown || widget_->geometry() == wanted)) return;
+  widget_->place = wanted;
+  widget_->ownChange = true;
+  widget_->setGeometry(wanted);
+  widget_->ownChange = false;
 }
 
 void TForm::ApplyFlags() {
+  // Stay-on-top and the taskbar entry are states of the window, not flags:
+  // a change of either flag would make a new native window.
   Qt::WindowFlags flags = Qt::Window;
   if (borderless_) flags |= Qt::FramelessWindowHint;
-  if (style_ == fsStayOnTop) flags |= Qt::WindowStaysOnTopHint;
-  if (skipTaskbar_) flags |= Qt::Tool;
   if (borderStyle_ == bsSingle && !borderless_)
     flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
-  bool visible = widget_->isVisible();
-  QRect geometry = holding_ ? QRect(held_.Left, held_.Top, held_.Width(), held_.Height()) : widget_->geometry();
-  widget_->setWindowFlags(flags);
-  widget_->setGeometry(geometry);
-  if (visible) widget_->show();
+  if (widget_->windowFlags() != flags) {
+    const bool wasShown = widget_->nativeShown;
+    widget_->ownChange = true;
+    widget_->setWindowFlags(flags);
+    widget_->setGeometry(widget_->place);
+    widget_->ownChange = false;
+    if (wasShown) {
+      widget_->nativeShown = widget_->nativeIconic = false;
+      widget_->QueueSync();
+    }
+  }
+  widget_->ApplyStates();
 }
 
 void TForm::SetBorderStyle(TFormBorderStyle style) {
   if (style == borderStyle_) return;
   borderStyle_ = style;
   if (style == bsSingle) {
-    widget_->setFixedSize(widget_->size());
-  } else {
+    widget_->setFixedSize(widget_->place.size());
+  } else if (!borderless_) {
     widget_->setMinimumSize(0, 0);
     widget_->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
   }
@@ -382,7 +565,7 @@ void TForm::SetKeyPreview(bool preview) {
 void TForm::SetSkipTaskbar(bool skip) {
   if (skip == skipTaskbar_) return;
   skipTaskbar_ = skip;
-  ApplyFlags();
+  widget_->ApplyStates();
 }
 
 void TForm::SetCursor(int cursor) {
@@ -408,20 +591,22 @@ void TForm::SetCaption(const std::string& caption) {
 
 void TForm::SetWindowRgn(const TRegion& region, bool redraw) {
   region_ = region;
-  const TRect& b = region.Box;
-  if (region.Ellipse) widget_->setMask(QRegion(b.Left, b.Top, b.Width(), b.Height(), QRegion::Ellipse));
-  else widget_->setMask(QRegion(b.Left, b.Top, b.Width(), b.Height()));
+  widget_->ApplyMask();
   if (redraw) widget_->update();
 }
 
 bool TForm::ShapeContains(int x, int y) const {
   QRegion mask = widget_->mask();
-  return mask.isEmpty() ? widget_->rect().contains(x, y) : mask.contains(QPoint(x, y));
+  const QPoint at = QPoint(x, y) + widget_->Offset();
+  return mask.isEmpty() ? QRect(QPoint(), widget_->place.size()).contains(x, y) : mask.contains(at);
 }
 
 TCanvas& TForm::Canvas() { return *canvas_; }
 void TForm::Invalidate() { widget_->update(); }
-void TForm::InvalidateRect(const TRect& r) { widget_->update(r.Left, r.Top, r.Width(), r.Height()); }
+void TForm::InvalidateRect(const TRect& r) {
+  const QPoint offset = widget_->Offset();
+  widget_->update(r.Left + offset.x(), r.Top + offset.y(), r.Width(), r.Height());
+}
 void TForm::Update() { widget_->repaint(); }
 
 QWidget* TForm::NativeWidget() const { return widget_; }

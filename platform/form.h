@@ -1,6 +1,5 @@
 #pragma once
-// A top-level window: frameless or framed, stay-on-top (changing it makes a
-// new native window), a window region, cursor, bounds, mouse, paint, close
+// A top-level window: frameless or framed, stay-on-top, a window region, cursor, bounds, mouse, paint, close
 // and activation events. Main thread only.
 #include <functional>
 #include <memory>
@@ -56,7 +55,13 @@ class TForm : public TObject {
   void ShowNormal();
   bool Minimized() const;
   void SetVisible(bool visible) { visible ? Show() : Hide(); }
+  // Shows, de-iconifies, raises and activates the form; a form that should
+  // be on the screen and is not is mapped again.
   void BringToFront();
+  // Asks the window manager to move the form with the pointer, from inside
+  // OnMouseDown of the left button. False where no window manager can: the
+  // caller then moves the form itself.
+  bool StartSystemMove();
   // Runs a nested event loop until the form is hidden or ModalResult is set.
   int ShowModal();
   // True while ShowModal runs.
@@ -140,17 +145,6 @@ class TForm : public TObject {
   bool keyPreview_ = false;
   std::unique_ptr<KeyPreviewFilter> keyFilter_;
   bool skipTaskbar_ = false;
-  bool mappedOnce_ = false;
-  // While hidden after having been shown: the bounds the program knows.
-  bool holding_ = false;
-  TRect held_;
-  // Set around state changes the form makes itself: they are not the
-  // window manager's.
-  bool ownChange_ = false;
-  // Iconifying: waiting for the window manager to map a window that was
-  // hidden, or asked and waiting for the window manager to do it.
-  enum class TIconify { None, WhenMapped, Asked };
-  TIconify iconify_ = TIconify::None;
   int cursor_ = 0;
   TColor colour_ = clWhite;
   std::string caption_;

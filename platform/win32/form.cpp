@@ -302,6 +302,10 @@ void TForm::BringToFront() {
   win32::ActivateNativeWindow(widget_->window);
 }
 
+// The clock moves itself here, as the system expects of a window without a
+// caption.
+bool TForm::StartSystemMove() { return false; }
+
 int TForm::ShowModal() {
   ModalResult = 0;
   // The other windows of the program take no input meanwhile.
