@@ -33,7 +33,7 @@ start_xvfb() {
   # next program that connects during the reset, which a busy machine
   # stretches long enough to hit.
   exec 3> "$W/display"
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset -wr >"$W/xvfb.log" 2>&1 &
+  Xvfb -displayfd 3 -screen 0 "${XVFB_SCREEN:-1024x768x24}" -nolisten tcp -noreset -wr >"$W/xvfb.log" 2>&1 &
   PIDS+=($!)
   exec 3>&-
   local i

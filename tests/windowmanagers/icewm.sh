@@ -1,0 +1,4 @@
+#!/usr/bin/env bash
+# The clock window's checks under icewm (wmlib.sh).
+source "$(dirname "$0")/wmlib.sh"
+run_matrix icewm
