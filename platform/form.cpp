@@ -168,9 +168,21 @@ class FormWidget : public QWidget {
     }
   }
 
+  // A frameless window asks for one size only (a tiling window manager
+  // floats such a window at that size). Asked of the native window, not of
+  // the widget: a size forced on the window anyway reaches the widget, which
+  // then shows its picture at its own size in the middle.
+  void FixNativeSize() {
+    QWindow* handle = windowHandle();
+    if (!owner_->borderless_ || !handle) return;
+    handle->setMinimumSize(place.size());
+    handle->setMaximumSize(place.size());
+  }
+
   // Everything the window manager reads at the map is in place before it.
   void Map() {
     const xwindow::Window window = Window();
+    FixNativeSize();
     ownChange = true;
     setGeometry(place);
     setWindowState(iconic ? Qt::WindowMinimized : Qt::WindowNoState);
@@ -275,7 +287,7 @@ class FormWidget : public QWidget {
     if (size() != place.size() && size() != refused_) {
       refused_ = size();
       QTimer::singleShot(0, this, [this] {
-        if (size() != place.size()) resize(place.size());
+        if (size() != place.size()) xwindow::RequestSize(Window(), place.width(), place.height());
       });
     } else if (size() == place.size()) {
       refused_ = QSize();
@@ -514,11 +526,12 @@ void TForm::SetBounds(int left, int top, int width, int height) {
   height = std::max(0, height);
   // Fixed: a tiling window manager floats a window whose smallest and
   // largest sizes are one, at that size.
-  if (borderStyle_ == bsSingle || borderless_) widget_->setFixedSize(width, height);
+  if (borderStyle_ == bsSingle) widget_->setFixedSize(width, height);
   const QRect wanted(left, top, width, height);
   if (wanted == widget_->place && (!widget_->nativeShown || widget_->geometry() == wanted)) return;
   widget_->place = wanted;
   widget_->ownChange = true;
+  widget_->FixNativeSize();
   widget_->setGeometry(wanted);
   widget_->ownChange = false;
 }

@@ -222,6 +222,14 @@ std::optional<std::pair<int, int>> RootPlace(Window window) {
   return std::make_pair(int(reply->dst_x), int(reply->dst_y));
 }
 
+void RequestSize(Window window, int width, int height) {
+  xcb_connection_t* c = Connection();
+  if (!c || !window || width <= 0 || height <= 0) return;
+  const std::uint32_t values[] = {std::uint32_t(width), std::uint32_t(height)};
+  xcb_configure_window(c, window, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, values);
+  xcb_flush(c);
+}
+
 bool WindowManagerMoves() {
   xcb_connection_t* c = Connection();
   if (!c) return false;

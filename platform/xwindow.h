@@ -39,6 +39,8 @@ WmState StateOf(Window window);
 bool Viewable(Window window);
 // The window's top left corner on the root window.
 std::optional<std::pair<int, int>> RootPlace(Window window);
+// Asks for the window's size without the toolkit taking it as done.
+void RequestSize(Window window, int width, int height);
 // Whether a window manager runs and supports _NET_WM_MOVERESIZE.
 bool WindowManagerMoves();
 

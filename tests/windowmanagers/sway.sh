@@ -4,7 +4,8 @@
 # a press on the face asks the compositor to move it (the compositor refuses
 # a window's own moves) instead of the clock chasing the pointer; a Minimize
 # the compositor ignores leaves the clock counted as shown, so the menu
-# offers Minimize again. The headless seat has no pointer of its own, so the
+# offers Minimize again; tiled after all, it shows its picture at its own
+# size in the middle. The headless seat has no pointer of its own, so the
 # compositor's part of the drag is not driven here.
 source "$(dirname "$0")/wmlib.sh"
 WM=sway
@@ -108,6 +109,24 @@ asked=$(grep -c 'message_type.*WM_CHANGE_STATE' "$W/root.log" || true)
 echo "  Minimize asked of sway: $asked times"
 check reminimised menu test "$asked" -eq 2
 check shown menu wait_for floats_at 232
+
+echo "4. tiled after all: the picture at its own size, in the middle"
+swaymsg '[class="org.example.Tocsal"] floating disable' >/dev/null
+tiled() { [ "$(clock_node | cut -d' ' -f1)" = con ]; }
+wait_for tiled || fail "sway did not tile the clock"
+sleep 1
+win=$(xdotool search --onlyvisible --pid "$APP" | while read -r w; do
+  [ "$(xwininfo -id "$w" | awk '/Width:/ { print $2 }')" -gt 300 ] && echo "$w"; done | head -n 1)
+import -window "$win" "$W/tiled.png"
+read -r tw th <<<"$(identify -format '%w %h' "$W/tiled.png")"
+at() { convert "$W/tiled.png" -crop "1x1+$1+$2" -depth 8 txt:- | tail -n 1 | sed -E 's/.*\(([0-9]+),([0-9]+),([0-9]+).*/\1,\2,\3/'; }
+# The dial's rim lies 110 pixels left of the picture's centre; nothing is
+# drawn in the corner.
+rim=$(at $((tw / 2 - 110)) $((th / 2)))
+corner=$(at 20 20)
+echo "  tiled at ${tw}x$th: rim $rim, corner $corner"
+check centred tiled test "$rim" != "0,0,0" -a "$rim" != "255,255,255"
+check uncut tiled test "$corner" = "0,0,0" -o "$corner" = "255,255,255"
 kill -TERM "$APP"
 expect_exit 0
 report
