@@ -42,6 +42,8 @@ void TApplication::MinimiseMainForm() {
 }
 
 void TApplication::Minimize() {
+  // Minimised already, as at a minimised start: nothing new to tell.
+  const bool wasIconic = iconic_;
   iconic_ = true;
   for (TForm* form : forms_) {
     // A modal dialog stays: hiding it would end its modal run.
@@ -52,7 +54,7 @@ void TApplication::Minimize() {
   }
   MinimiseMainForm();
   FollowTaskbarButton();
-  if (OnMinimize) OnMinimize(this);
+  if (!wasIconic && OnMinimize) OnMinimize(this);
 }
 
 void TApplication::Restore() {

@@ -331,6 +331,16 @@ class FormWidget : public QWidget {
     if (e->type() == QEvent::WindowActivate && owner_->OnActivate) owner_->OnActivate(owner_);
     return QWidget::event(e);
   }
+  // Off X the toolkit's report is all there is of the window's state; on X
+  // WM_STATE is read (WmStateChanged), which also tells an answer from an
+  // old report.
+  void changeEvent(QEvent* e) override {
+    QWidget::changeEvent(e);
+    if (e->type() != QEvent::WindowStateChange || ownChange || !nativeShown || xwindow::Available()) return;
+    if (isMinimized() == nativeIconic) return;
+    nativeIconic = iconic = isMinimized();
+    Application()->FormStateChanged(owner_);
+  }
  private:
   friend class TForm;
   xwindow::Window Window() { return xwindow::Window(winId()); }

@@ -197,4 +197,9 @@ void WatchNotifyArea(std::function<void()> changed) {
   connected = bool(QObject::connect(native, SIGNAL(systemTrayWindowChanged(QScreen*)), relay, SLOT(start())));
 }
 
-void SetApplicationWindowIcon(const TBitmap& icon) { QApplication::setWindowIcon(ToQIcon(icon)); }
+// The installed theme icon, drawn at every size, where the desktop has it;
+// the program's own picture otherwise.
+void SetApplicationWindowIcon(const TBitmap& icon) {
+  const QIcon themed = QIcon::fromTheme(QGuiApplication::desktopFileName());
+  QApplication::setWindowIcon(!themed.isNull() && !themed.availableSizes().isEmpty() ? themed : ToQIcon(icon));
+}

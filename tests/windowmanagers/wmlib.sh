@@ -92,6 +92,18 @@ stop_and_compare() {  # start number
 
 mapped() { wait_for clock_is Normal; }
 
+# One map: since the given line of the root's event log, the program made
+# one window of the clock's size (no second native window) and withdrew
+# none (no hide and show); prints "windows withdrawn".
+maps_of() {  # window, line
+  tail -n +"$(($2 + 1))" "$W/maps.log" | awk -v id="$(printf '0x%x' "$1")" '
+    /^CreateNotify event/ { create = 1; next }
+    create && /width/ { create = 0; w = $0; sub(/.*width /, "", w); sub(/,.*/, "", w); if (w + 0 >= 100) made++ }
+    /^UnmapNotify event.*synthetic YES/ { unmap = 1; next }
+    unmap { if (index($0, "window " id ",")) withdrawn++; unmap = 0 }
+    END { print made + 0, withdrawn + 0 }'
+}
+
 run_matrix() {
   start_xvfb
   start_wm "$1"
@@ -111,7 +123,13 @@ run_matrix() {
   fi
 
   echo "2. $STARTS starts in a row from a saved place, the tray icon on and off"
+  need xev
+  xev -root -event substructure >"$W/maps.log" 2>&1 &
+  PIDS+=($!)
+  sleep 0.5
+  local seen
   for ((n = 1; n <= STARTS; n++)); do
+    seen=$(wc -l <"$W/maps.log")
     local tray=$((n % 2))
     write_settings "Mute=1" "SystemTray=$tray" "X=396" "Y=268"
     start_program
@@ -123,6 +141,7 @@ run_matrix() {
     count mapped 1 "$n"
     win=$(managed_clock)
     check place "$n" wait_for place_is "$win" "396 268"
+    check onemap "$n" test "$(maps_of "$win" "$seen")" = "1 0"
     if [ "$tray" = 1 ]; then check skip "$n" state_stays "$win" 1; else check entry "$n" state_stays "$win" 0; fi
     stop_and_compare "$n"
   done
