@@ -228,7 +228,7 @@ class FormWidget : public QWidget {
   // The window is not on the screen, though it should be: a window manager
   // lost it, or never took its map. Withdrawn and mapped anew.
   void MapAgainIfLost() {
-    if (!shown || iconic || !nativeShown || !xwindow::Available() || syncQueued_) return;
+    if (!shown || iconic || !nativeShown || !xwindow::Available()) return;
     const xwindow::Window window = Window();
     if (xwindow::Viewable(window) || xwindow::StateOf(window) == xwindow::WmState::Iconic) return;
     nativeShown = false;
@@ -287,7 +287,9 @@ class FormWidget : public QWidget {
     if (size() != place.size() && size() != refused_) {
       refused_ = size();
       QTimer::singleShot(0, this, [this] {
-        if (size() != place.size()) xwindow::RequestSize(Window(), place.width(), place.height());
+        const qreal ratio = devicePixelRatioF();
+        if (size() != place.size())
+          xwindow::RequestSize(Window(), qRound(place.width() * ratio), qRound(place.height() * ratio));
       });
     } else if (size() == place.size()) {
       refused_ = QSize();
@@ -382,7 +384,10 @@ class FormWidget : public QWidget {
   // it ran, a place it chose at the map) is the form's place from now on.
   void Configured(int x, int y, int, int) {
     if (!nativeShown || nativeIconic || !owner_->borderless_) return;
-    if (QPoint(x, y) != place.topLeft()) place.moveTo(x, y);
+    // The server counts device pixels; the form's place is in the toolkit's.
+    const qreal ratio = devicePixelRatioF();
+    const QPoint at(qRound(x / ratio), qRound(y / ratio));
+    if (at != place.topLeft()) place.moveTo(at);
   }
 
   TForm* owner_;

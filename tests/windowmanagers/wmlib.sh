@@ -2,7 +2,8 @@
 # after another, each on a display of its own: every start maps the clock,
 # where it was; its taskbar entry follows the tray icon; the place saved is
 # the place on the screen; a drag through the window manager is saved;
-# Minimize iconifies and a second start brings it back; OnTop keeps it
+# Minimize iconifies and a second start brings it back, as it does a clock
+# that something unmapped; OnTop keeps it
 # above. Each check counts its starts, so that a failure shows how often
 # (the line starting "matrix:"). LOAD=n runs n busy loops meanwhile and
 # STARTS=n sets the number of starts in a row (30).
@@ -169,7 +170,7 @@ run_matrix() {
     kill -TERM "$APP"; expect_exit 0
   fi
 
-  echo "4. Minimize from the menu; a second start brings the clock back"
+  echo "4. Minimize from the menu, a second start brings the clock back; so it does when the clock was lost"
   write_settings "Mute=1" "SystemTray=0"
   start_program
   if mapped; then
@@ -185,6 +186,12 @@ run_matrix() {
     check iconic minimise wait_for clock_is Iconic
     timeout 20 "$PROGRAM" >"$W/second.log" 2>&1 || true
     check restored minimise wait_for clock_is Normal
+    # Unmapped behind the program's back (the window manager withdraws it):
+    # a second start maps it again.
+    xdotool windowunmap "$win"
+    wait_for clock_is Withdrawn || true
+    timeout 20 "$PROGRAM" >"$W/second.log" 2>&1 || true
+    check mappedagain lost wait_for clock_is Normal
   else
     count iconic 0 minimise
   fi
