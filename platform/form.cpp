@@ -102,7 +102,7 @@ class FormWidget : public QWidget {
     setAttribute(Qt::WA_NoSystemBackground);
     answer_.setSingleShot(true);
     answer_.setInterval(1000);
-    QObject::connect(&answer_, &QTimer::timeout, [this] { FollowAnswer(); });
+    QObject::connect(&answer_, &QTimer::timeout, this, [this] { FollowAnswer(); });
   }
   ~FormWidget() override {
     if (listened_) xwindow::StopListening(listened_);
@@ -189,8 +189,7 @@ class FormWidget : public QWidget {
     if (window != listened_) {
       if (listened_) xwindow::StopListening(listened_);
       listened_ = window;
-      xwindow::Listen(window, {[this](int x, int y, int w, int h) { Configured(x, y, w, h); }, nullptr,
-                               [this] { WmStateChanged(); }});
+      xwindow::Listen(window, {[this](int x, int y) { Configured(x, y); }, [this] { WmStateChanged(); }});
     }
     xwindow::WriteStates(window, Wanted());
     statesNow_ = Wanted();
@@ -252,8 +251,6 @@ class FormWidget : public QWidget {
                                              : QRegion(b.Left, b.Top, b.Width(), b.Height());
     setMask(shape.translated(Offset()));
   }
-
-  void DropNativeWindow() { destroy(true, true); }
 
  protected:
   void paintEvent(QPaintEvent* e) override {
@@ -382,7 +379,7 @@ class FormWidget : public QWidget {
 
   // A place the window manager gave the window (a move of its own, a drag
   // it ran, a place it chose at the map) is the form's place from now on.
-  void Configured(int x, int y, int, int) {
+  void Configured(int x, int y) {
     if (!nativeShown || nativeIconic || !owner_->borderless_) return;
     // The server counts device pixels; the form's place is in the toolkit's.
     const qreal ratio = devicePixelRatioF();

@@ -99,21 +99,7 @@ class StructureFilter final : public QAbstractNativeEventFilter {
           y = place->second;
         }
         Listener listener = it->second;
-        listener.configured(x, y, e->width, e->height);
-        return false;
-      }
-      case XCB_MAP_NOTIFY:
-      case XCB_UNMAP_NOTIFY: {
-        const bool mapped = (event->response_type & 0x7F) == XCB_MAP_NOTIFY;
-        const xcb_window_t window = mapped ? reinterpret_cast<xcb_map_notify_event_t*>(event)->window
-                                           : reinterpret_cast<xcb_unmap_notify_event_t*>(event)->window;
-        const xcb_window_t receiver = mapped ? reinterpret_cast<xcb_map_notify_event_t*>(event)->event
-                                             : reinterpret_cast<xcb_unmap_notify_event_t*>(event)->event;
-        if (synthetic || receiver != window) return false;
-        auto it = Listeners().find(window);
-        if (it == Listeners().end() || !it->second.mapping) return false;
-        Listener listener = it->second;
-        listener.mapping(mapped);
+        listener.configured(x, y);
         return false;
       }
       case XCB_PROPERTY_NOTIFY: {

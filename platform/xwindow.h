@@ -47,8 +47,7 @@ bool WindowManagerMoves();
 // Structure events of a window of ours, before the toolkit handles them.
 struct Listener {
   // A configure of the window: where it stands on the root now.
-  std::function<void(int x, int y, int width, int height)> configured;
-  std::function<void(bool mapped)> mapping;
+  std::function<void(int x, int y)> configured;
   // Its WM_STATE changed.
   std::function<void()> wmState;
 };

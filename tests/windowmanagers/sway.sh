@@ -27,6 +27,9 @@ EOF
 chmod 755 "$SW" && chmod 644 "$SW/config"
 as_user=()
 if [ "$(id -u)" = 0 ]; then
+  need setpriv
+  # XWayland's socket folder, as an X server made by root would leave it.
+  mkdir -p -m 1777 /tmp/.X11-unix
   chown -R 65534:65534 "$SW"
   as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups)
 fi
