@@ -132,7 +132,11 @@ void TTocsal::SetStyle(const std::string& name) {
     const std::size_t index = IndexOfName(styles, name, 0);
     if (index >= styles.size()) return;
     FStyleName = styles[index];
-    if (FChimeInfo.Running) RequestChime(FChimeInfo.Request);
+    if (FChimeInfo.Running) {
+      RequestChime(FChimeInfo.Request);
+      // The same chime again: a chime of the quiet hours stays one.
+      pendingQuiet_ = FChimeInfo.Quiet;
+    }
     TickSoon();
   });
 }

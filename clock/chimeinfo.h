@@ -18,4 +18,6 @@ struct TPlayChimeInfo {
   std::int32_t ChimesPart = -1;
   std::int32_t DongPart = -1;
   bool UseDong = false;
+  // A scheduled chime of the quiet hours: it sounds at the night volume.
+  bool Quiet = false;
 };

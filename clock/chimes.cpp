@@ -9,7 +9,9 @@
 #include "itembox/zipbox.h"
 #include "platform/application.h"
 #include "platform/guard.h"
+#include "platform/streams.h"
 #include "platform/ticks.h"
+#include "sound/chimevolume.h"
 #include "sound/playmidi.h"
 #include "support/datafolders.h"
 #include "support/general.h"
@@ -28,6 +30,14 @@ constexpr TShipsBell ShipsBells[] = {
     {"0:30", 1}, {"1:00", 2}, {"1:30", 3}, {"2:00", 4}, {"2:30", 5}, {"3:00", 6},
     {"3:30", 7}, {"4:00", 8}, {"-2:30", 1}, {"-3:00", 2}, {"-3:30", 3},
 };
+
+// The part with its channels' volume scaled, as the chime file.
+bool WriteScaledPart(TZipBox& box, const TBoxItem* item, const std::string& fileName, int volume) {
+  TMemoryStream payload;
+  if (!box.ExtractToStream(item, payload)) return false;
+  std::string errorText;
+  return SaveTextFile(fileName, ScaleMidiVolume(payload.DataString(), volume), errorText);
+}
 
 // Milliseconds from then to now, read as a signed 32-bit number.
 std::int32_t Since(std::uint32_t then) { return std::int32_t(GetTickCount() - then); }
@@ -50,12 +60,15 @@ THandAngles TTocsal::ComputeTime(bool chime, int& request) {
     angles.Minute = (M + secondFraction) * (1.0 / 60) * 2 * Pi;
     angles.Second = S * (1.0 / 60) * 2 * Pi;
     if (!chime) return;
+    const bool newMinute = M != FLastMinute;
     if (M == FLastMinute || FMute) {
       FLastMinute = M;
+      if (newMinute) HushChanged();
       return;
     }
-    request = ChimeRequestAt(H, M);
+    request = HushRequest(now, ChimeRequestAt(H, M));
     FLastMinute = M;
+    HushChanged();
   });
   return angles;
 }
@@ -93,6 +106,7 @@ void TTocsal::PrepareChime() {
     const int minute = (now.Minute + 1) % 60;
     const int hour = minute == 0 ? (now.Hour + 1) % 24 : now.Hour;
     if (ChimeRequestAt(hour, minute) == 0) return;
+    if (ScheduledVolume(hour, minute) <= 0) return;
     // Loaded already, this is a look at a pointer.
     prepareFailed_ = !PrepareMidiOutput();
     preparedAt_ = GetTickCount();
@@ -116,6 +130,7 @@ void TTocsal::RequestChime(int value) {
     }
     value = Clamp(value, -12, 12);
     FPending = value > 0 ? -value : value;
+    pendingQuiet_ = false;
     TickSoon();
   });
 }
@@ -140,6 +155,7 @@ void TTocsal::ChimeTick() {
       c.Running = true;
       FindParts(c.ChimeName, c.IntroPart, c.ChimesPart, c.DongPart);
       c.UseDong = c.StyleName != "Normal" && c.DongPart != -1;
+      c.Quiet = pendingQuiet_;
       FPending = 0;
     }
     if (FMute) c.Running = false;
@@ -209,10 +225,16 @@ bool TTocsal::PrepareChimeFile() {
     else if (c.Remaining >= 2 && c.StyleName != "Normal" && c.DongPart != -1) part = c.DongPart;
     if (part < 0 || part >= FBox->Count()) return false;
     const std::string name = UpperAscii(FBox->Items(part)->pName);
-    if (name == FLoadedPart && FileFound(FChimeFile)) return true;
+    const int volume = Clamp(PartVolume(), 0, FullVolume);
+    if (name == FLoadedPart && volume == loadedVolume_ && FileFound(FChimeFile)) return true;
     if (!Paths()->RemoveFile(FChimeFile)) return false;
-    if (!FBox->ExtractToFile(FBox->Items(part), FChimeFile, true)) return false;
+    if (volume < FullVolume) {
+      if (!WriteScaledPart(*FBox, FBox->Items(part), FChimeFile, volume)) return false;
+    } else if (!FBox->ExtractToFile(FBox->Items(part), FChimeFile, true)) {
+      return false;
+    }
     FLoadedPart = name;
+    loadedVolume_ = volume;
     return true;
   });
 }

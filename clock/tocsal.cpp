@@ -123,6 +123,12 @@ void TTocsal::SetDefaults() {
     SetDial("");
     FRedraw = true;
     SetStyle("");
+    FVolume = 100;
+    FNightVolume = 0;
+    FQuietFrom = -1;
+    FQuietTo = -1;
+    FSilencedUntil = 0;
+    HushChanged();
   });
   TickSoon();
 }

@@ -17,6 +17,7 @@ class TForm;
 class TFastTimer;
 class TPlayMidi;
 class TZipBox;
+struct TLocalTime;
 
 // (sender, value, failed): value is a copy; changes to it are ignored.
 using TChimeStatusEvent = std::function<void(TObject* sender, int& value, bool failed)>;
@@ -98,6 +99,29 @@ class TTocsal : public TObject {
   bool PlayPart();
   bool PrepareChimeFile();
 
+  // Quiet hours, the chime volume and silence for a while. Their settings
+  // at the defaults leave the chimes as they always were.
+  bool QuietHoursSet() const;
+  // Whether a chime that marks this time of day falls in the quiet hours.
+  bool InQuietHours(int hour, int minute) const;
+  // The volume of a scheduled chime that marks this time of day.
+  int ScheduledVolume(int hour, int minute) const;
+  // The volume of the part about to play: the chime's own (a scheduled
+  // chime in the quiet hours at the night volume, everything else at the
+  // chime volume), as the settings are now.
+  int PartVolume() const;
+  bool Silenced() const;
+  // The silence holds back the next chime that would sound, and only it.
+  bool SilencedForNextChime() const;
+  void SilenceNextChime();
+  void SilenceForMinutes(int minutes);
+  void SilenceUntilQuietHoursEnd();
+  void SoundAgain();
+  // "Silenced until 15:00", "Quiet hours until 07:00", or empty.
+  std::string HushText() const;
+  // Raises FOnHushChange when HushText has changed since it last did.
+  void HushChanged();
+
   // Catalogue.
   void LoadItemBox(TBitmap* carrier);
   std::string DialList() const;
@@ -121,6 +145,17 @@ class TTocsal : public TObject {
   bool FQuarter = false;
   bool FMute = false;
   bool FEnhancedHands = false;
+  int FVolume = 100;
+  // The volume within the quiet hours; 0 holds their chimes back.
+  int FNightVolume = 0;
+  // Minutes past midnight; -1 for none. Equal ends mean no quiet hours.
+  int FQuietFrom = -1;
+  int FQuietTo = -1;
+  // Chimes that mark a local minute (LocalMinutes) before it are held
+  // back; 0 for no silence.
+  std::int64_t FSilencedUntil = 0;
+  // HushText changed.
+  TNotifyEvent FOnHushChange;
   // Owned (and freed) only when FOwnsWindow.
   TForm* FWindow = nullptr;
   TChimeStatusEvent FOnChimeStatus;
@@ -138,6 +173,19 @@ class TTocsal : public TObject {
   std::string FChimeFile;
   bool FDragging = false;
   int FLastMinute = -1;
+  // Whether the request in FPending is a scheduled chime of the quiet hours.
+  bool pendingQuiet_ = false;
+  int loadedVolume_ = 100;
+  std::string shownHush_;
+  // The request ComputeTime found for the moment marked, or 0 where quiet
+  // hours or a silence hold it back.
+  int HushRequest(const TLocalTime& marked, int request);
+  // The local minute of the next chime that would sound after now,
+  // silences aside; 0 for none within two days.
+  std::int64_t NextChimeMinute() const;
+  // Silences the chimes that mark a minute before until, cutting off one
+  // that sounds.
+  void BeginSilence(std::int64_t until);
   TClockHandInfo FHands;
   // Owned.
   std::unique_ptr<TZipBox> FBox;

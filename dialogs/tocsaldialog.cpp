@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "clock/hushtime.h"
 #include "clock/tocsal.h"
 #include "platform/application.h"
 #include "platform/bitmap.h"
@@ -14,6 +15,7 @@
 #include "platform/ticks.h"
 #include "platform/winconst.h"
 #include "resources/glyphs/glyphs.h"
+#include "sound/chimevolume.h"
 #include "sound/testmidi.h"
 #include "support/general.h"
 #include "support/language.h"
@@ -194,10 +196,11 @@ void TTocsalDialog::MakeControls() {
   FSizeBar->SetRange(20, 100);
   FSizeBar->SetBounds(FLockCheck->Left(), FSizeLabel->Bottom(), FSoundCheck->Width(), FSizeBar->Height());
   FSizeBar->OnChange = click;
+  MakeHushControls();
 
   FTestButton = button("&Test Midi", FSoundCheck->Width());
   FTestButton->SetLeft(FSizeBar->Left() + FSizeBar->Width() - FTestButton->Width());
-  FTestButton->SetTop(FSizeBar->Bottom() + 16);
+  FTestButton->SetTop(FNightBox->Bottom() + 16);
   FTestButton->OnClick = click;
   FDefaultsButton = button("&Defaults", FTestButton->Width());
   FDefaultsButton->SetLeft(FTestButton->Left());
@@ -210,6 +213,7 @@ void TTocsalDialog::MakeControls() {
   FCloseButton->SetDefault(true);
 
   FitRightColumn();
+  FitHushControls();
   ConnectForKeyboardAndReaders();
 }
 
@@ -222,6 +226,7 @@ void TTocsalDialog::FitRightColumn() {
   int column = FSoundCheck->Width();
   for (TCheckBox* c : checks) column = std::max(column, c->Left() - left + c->FitWidth());
   for (TButton* b : {FTestButton, FDefaultsButton, FCloseButton}) column = std::max(column, b->FitWidth());
+  column = std::max(column, HushColumnWidth());
   for (TCheckBox* c : checks) c->SetWidth(column - (c->Left() - left));
   FSizeBar->SetWidth(column);
   for (TButton* b : {FTestButton, FDefaultsButton, FCloseButton}) {
@@ -236,7 +241,8 @@ void TTocsalDialog::ConnectForKeyboardAndReaders() {
   FSizeBar->SetSmallChange(1);
   FSizeBar->SetLargeChange(10);
   SetTabOrder({FChimeList, FStyleBox, FDialList, FSoundCheck, FQuarterCheck, FAntiqueCheck, FLockCheck, FOnTopCheck,
-               FTrayCheck, FMinimizedCheck, FSizeBar, FTestButton, FDefaultsButton, FCloseButton});
+               FTrayCheck, FMinimizedCheck, FSizeBar, FVolumeBar, FQuietCheck, FQuietFromBox, FQuietToBox, FNightBox,
+               FTestButton, FDefaultsButton, FCloseButton});
   // The chime label doubles as the status line and the size label carries
   // the figure, so the names are the labels' first words.
   struct Named {
@@ -247,7 +253,11 @@ void TTocsalDialog::ConnectForKeyboardAndReaders() {
   const Named named[] = {{FChimesLabel, FChimeList, "Chimes"},
                          {FStylesLabel, FStyleBox, "Styles"},
                          {FDialsLabel, FDialList, "Dials"},
-                         {FSizeLabel, FSizeBar, "Size"}};
+                         {FSizeLabel, FSizeBar, "Size"},
+                         {FVolumeLabel, FVolumeBar, "Volume"},
+                         {FQuietFromLabel, FQuietFromBox, "Quiet hours from"},
+                         {FQuietToLabel, FQuietToBox, "Quiet hours until"},
+                         {FNightLabel, FNightBox, "Night Volume"}};
   for (const Named& n : named) {
     n.label->SetFocusControl(n.control);
     n.control->SetAccessibleName(Translate(n.name));
@@ -337,6 +347,7 @@ void TTocsalDialog::LoadControls() {
     FOnTopCheck->SetChecked(FClock->IsOnTop());
     FTrayCheck->SetChecked(FClock->SystemTray());
     FMinimizedCheck->SetChecked(FClock->FStartMinimised);
+    LoadHushControls();
     SelectCurrent();
     UpdateQuarterCheck();
   });
@@ -356,6 +367,7 @@ void TTocsalDialog::SelectCurrent() {
 void TTocsalDialog::UpdateQuarterCheck() {
   Guard([&] {
     if (FClock && FForm) FQuarterCheck->SetEnabled(FClock->QuarterChimesAllowed());
+    UpdateHushControls();
   });
 }
 
@@ -373,6 +385,10 @@ void TTocsalDialog::ControlClick(TObject* sender) {
     if (!FClock || !FForm) return;
     if (sender == FDefaultsButton) {
       ClickDefaults();
+      return;
+    }
+    if (HushControlClick(sender)) {
+      UpdateQuarterCheck();
       return;
     }
     if (sender == FChimeList) {
@@ -394,6 +410,7 @@ void TTocsalDialog::ControlClick(TObject* sender) {
       }
     } else if (sender == FSoundCheck) {
       FClock->FMute = !FSoundCheck->Checked();
+      FClock->HushChanged();
     } else if (sender == FQuarterCheck) {
       FClock->FQuarter = !FQuarterCheck->Checked();
     } else if (sender == FAntiqueCheck) {
@@ -407,7 +424,7 @@ void TTocsalDialog::ControlClick(TObject* sender) {
     } else if (sender == FMinimizedCheck) {
       FClock->FStartMinimised = FMinimizedCheck->Checked();
     } else if (sender == FTestButton) {
-      PlayTestMidi();
+      PlayTestMidi(FClock->FVolume);
     }
     // "On Top" waits for the dialog to close.
     UpdateQuarterCheck();
@@ -425,6 +442,7 @@ void TTocsalDialog::ClickDefaults() {
   FOnTopCheck->SetChecked(false);
   FChimeList->Invalidate();
   UpdateQuarterCheck();
+  FClock->HushChanged();
 }
 
 void TTocsalDialog::DrawListItem(TListBox* list, int index, const TRect& rect) {
@@ -494,6 +512,142 @@ void TTocsalDialog::ChimeStatus(TObject*, int& value, bool failed) {
       Sleep(FailurePauseMs);
     }
   });
+}
+
+// Under the size bar: the volume bar, then the quiet hours, their two ends
+// side by side and the night volume, indented as "Quarterly Chimes" is.
+void TTocsalDialog::MakeHushControls() {
+  TForm* form = FForm.get();
+  const TNotifyEvent click = [this](TObject* sender) { ControlClick(sender); };
+  const int left = FSizeBar->Left();
+  auto label = [&](const std::string& caption, int x, int top) {
+    auto* l = new TLabel(form);
+    l->SetCaption(caption);
+    l->SetBounds(x, top, l->Width(), l->Height());
+    return l;
+  };
+  auto box = [&](const std::vector<std::string>& items, int x, int top) {
+    auto* b = new TComboBox(form);
+    b->SetBounds(x, top, b->Width(), b->Height());
+    b->SetItems(items);
+    b->OnDrawItem = [this, b](TObject*, int index, const TRect& rect, TOwnerDrawState) {
+      Guard([&] {
+        TCanvas& canvas = b->Canvas();
+        canvas.FillRect(rect);
+        CentredText(canvas, rect.Left + 2, rect, FittedText(canvas, b->Items(index), rect.Width() - 2));
+      });
+    };
+    b->OnClick = click;
+    return b;
+  };
+
+  FVolumeLabel = label("%", left, FSizeBar->Bottom() + 5);
+  FVolumeBar = new TScrollBar(form);
+  FVolumeBar->SetRange(0, FullVolume);
+  FVolumeBar->SetBounds(left, FVolumeLabel->Bottom(), FSizeBar->Width(), FVolumeBar->Height());
+  FVolumeBar->OnChange = click;
+
+  FQuietCheck = new TCheckBox(form);
+  FQuietCheck->SetCaption(Translate("Q&uiet Hours"));
+  FQuietCheck->SetBounds(left, FVolumeBar->Bottom() + 5, FSizeBar->Width(), FQuietCheck->Height());
+  FQuietCheck->OnClick = click;
+  std::vector<std::string> times;
+  for (int minutes = 0; minutes < 24 * 60; minutes += 30) times.push_back(DayTimeText(minutes));
+  const int indent = left + 12;
+  FQuietFromLabel = label(Translate("Fr&om"), indent, FQuietCheck->Bottom());
+  FQuietToLabel = label(Translate("Unt&il"), indent, FQuietCheck->Bottom());
+  FQuietFromBox = box(times, indent, FQuietFromLabel->Bottom());
+  FQuietToBox = box(times, indent, FQuietFromLabel->Bottom());
+  std::vector<std::string> levels{Translate("Silent")};
+  for (int level = 10; level < FullVolume; level += 10) levels.push_back(IntText(level) + " %");
+  FNightLabel = label(Translate("&Night Volume"), indent, FQuietFromBox->Bottom() + 3);
+  FNightBox = box(levels, indent, FNightLabel->Bottom());
+}
+
+int TTocsalDialog::HushColumnWidth() const {
+  int width = FQuietCheck->FitWidth();
+  // The label's widest figure, at 100 %.
+  width = std::max(width, FVolumeLabel->FitWidth() + FVolumeLabel->Font().Size * 4);
+  width = std::max(width, 12 + FNightLabel->FitWidth());
+  const int times = std::max(FQuietFromLabel->FitWidth(), FQuietFromBox->TextWidth("00:00") + 24);
+  width = std::max(width, 12 + 2 * std::max(times, FQuietToLabel->FitWidth()) + 4);
+  return width;
+}
+
+// The boxes share the indented width of the column that FitRightColumn
+// made.
+void TTocsalDialog::FitHushControls() {
+  const int column = FSizeBar->Width();
+  FVolumeBar->SetWidth(column);
+  FQuietCheck->SetWidth(column);
+  const int half = (column - 12 - 4) / 2;
+  FQuietFromBox->SetWidth(half);
+  FQuietToBox->SetBounds(FQuietFromBox->Left() + half + 4, FQuietToBox->Top(), column - 12 - 4 - half,
+                         FQuietToBox->Height());
+  FQuietToLabel->SetLeft(FQuietToBox->Left());
+  FNightBox->SetWidth(column - 12);
+}
+
+void TTocsalDialog::ShowVolume(int value, bool apply) {
+  Guard([&] {
+    if (!FForm) return;
+    if (!apply) FVolumeBar->SetPosition(value);
+    else if (FClock) FClock->FVolume = FVolumeBar->Position();
+    FVolumeLabel->SetCaption(Translate("Vo&lume") + " " + IntText(FVolumeBar->Position()) + "%");
+  });
+}
+
+void TTocsalDialog::LoadHushControls() {
+  ShowVolume(FClock->FVolume, false);
+  const bool quiet = FClock->QuietHoursSet();
+  FQuietCheck->SetChecked(quiet);
+  // Off, or at a time between the lists' half hours, the lists offer a
+  // night that suits most.
+  if (!quiet || SelectName(FQuietFromBox, DayTimeText(FClock->FQuietFrom)) < 0)
+    SelectName(FQuietFromBox, DayTimeText(22 * 60));
+  if (!quiet || SelectName(FQuietToBox, DayTimeText(FClock->FQuietTo)) < 0) SelectName(FQuietToBox, DayTimeText(7 * 60));
+  // A level between the list's steps shows as the step below it.
+  FNightBox->SetItemIndex(std::clamp(FClock->FNightVolume / 10, 0, FNightBox->Count() - 1));
+}
+
+void TTocsalDialog::UpdateHushControls() {
+  Guard([&] {
+    if (!FClock || !FForm || !FVolumeBar) return;
+    const bool sound = !FClock->FMute;
+    const bool quiet = sound && FQuietCheck->Checked();
+    FVolumeBar->SetEnabled(sound);
+    FVolumeLabel->SetEnabled(sound);
+    FQuietCheck->SetEnabled(sound);
+    for (TControl* c : std::initializer_list<TControl*>{FQuietFromLabel, FQuietFromBox, FQuietToLabel, FQuietToBox,
+                                                         FNightLabel, FNightBox})
+      c->SetEnabled(quiet);
+  });
+}
+
+bool TTocsalDialog::HushControlClick(TObject* sender) {
+  if (sender == FVolumeBar) {
+    ShowVolume(FVolumeBar->Position(), true);
+  } else if (sender == FQuietCheck || sender == FQuietFromBox || sender == FQuietToBox) {
+    ApplyQuietHours();
+  } else if (sender == FNightBox) {
+    const int index = FNightBox->ItemIndex();
+    if (index >= 0) FClock->FNightVolume = index * 10;
+  } else {
+    return false;
+  }
+  FClock->HushChanged();
+  return true;
+}
+
+void TTocsalDialog::ApplyQuietHours() {
+  const int from = FQuietFromBox->ItemIndex(), to = FQuietToBox->ItemIndex();
+  if (FQuietCheck->Checked() && from >= 0 && to >= 0) {
+    FClock->FQuietFrom = TextToDayTime(FQuietFromBox->Items(from));
+    FClock->FQuietTo = TextToDayTime(FQuietToBox->Items(to));
+  } else {
+    FClock->FQuietFrom = -1;
+    FClock->FQuietTo = -1;
+  }
 }
 
 TTocsalDialog* TocsalDialog() {

@@ -83,6 +83,18 @@ class TTocsalDialog : public TObject {
   TCheckBox* FOnTopCheck = nullptr;
   TCheckBox* FTrayCheck = nullptr;
   TCheckBox* FMinimizedCheck = nullptr;
+  // The chime volume and the quiet hours, under the size bar.
+  TLabel* FVolumeLabel = nullptr;
+  TScrollBar* FVolumeBar = nullptr;
+  TCheckBox* FQuietCheck = nullptr;
+  TLabel* FQuietFromLabel = nullptr;
+  TComboBox* FQuietFromBox = nullptr;
+  TLabel* FQuietToLabel = nullptr;
+  TComboBox* FQuietToBox = nullptr;
+  TLabel* FNightLabel = nullptr;
+  TComboBox* FNightBox = nullptr;
+  void ShowVolume(int value, bool apply);
+  void UpdateHushControls();
 
  private:
   void MakeGlyphs();
@@ -95,6 +107,14 @@ class TTocsalDialog : public TObject {
   void FitStyleList();
   int StyleTextLeft() const;
   void ClickDefaults();
+  void MakeHushControls();
+  // The column width the volume and quiet-hour captions need.
+  int HushColumnWidth() const;
+  void FitHushControls();
+  void LoadHushControls();
+  // Carries out a click of one of those controls; false for another sender.
+  bool HushControlClick(TObject* sender);
+  void ApplyQuietHours();
 
   TNotifyEvent FOnActivate;
 };

@@ -22,6 +22,9 @@ class TIniFile {
   // Replaces the key's value, or adds the key at the end of its section
   // (and the section at the end of the file). In memory until UpdateFile.
   void WriteString(const std::string& section, const std::string& key, const std::string& value);
+  // Removes every line of the key from the section. In memory until
+  // UpdateFile.
+  void DeleteKey(const std::string& section, const std::string& key);
   // False when the new file could not be written completely; the old file
   // is then untouched.
   bool UpdateFile();

@@ -116,3 +116,14 @@ void TIniFile::WriteString(const std::string& section, const std::string& key, c
   }
   lines_.insert(lines_.begin() + std::ptrdiff_t(lastEntry) + 1, key + "=" + value);
 }
+
+void TIniFile::DeleteKey(const std::string& section, const std::string& key) {
+  int header = FindSection(section);
+  if (header < 0) return;
+  std::string name;
+  std::string old;
+  for (std::size_t i = std::size_t(header) + 1; i < lines_.size() && !HeaderName(lines_[i], name);) {
+    if (ValueOf(Trim(lines_[i]), key, old)) lines_.erase(lines_.begin() + std::ptrdiff_t(i));
+    else ++i;
+  }
+}

@@ -24,11 +24,42 @@ std::map<HWND, std::unique_ptr<TMenuModel>>& MenusByWindow() {
   return *menus;
 }
 
+// The menus of no window, by themselves.
+std::map<HMENU, std::unique_ptr<TMenuModel>>& PopupMenus() {
+  static auto* menus = new std::map<HMENU, std::unique_ptr<TMenuModel>>;
+  return *menus;
+}
+
 bool IsMenu(HMENU menu) {
   if (!menu) return false;
   for (const auto& [wnd, owned] : MenusByWindow())
     if (owned.get() == menu) return true;
-  return false;
+  return PopupMenus().count(menu) != 0;
+}
+
+// Fills popup with the entries of menu, submenus as submenus of their own.
+void FillPopup(QMenu& popup, const TMenuModel& menu, int depth) {
+  for (const TMenuEntry& entry : menu.entries) {
+    if (entry.Separator) {
+      popup.addSeparator();
+      continue;
+    }
+    QAction* action = nullptr;
+    // A menu that leads back to itself is shown once.
+    if (entry.Submenu && IsMenu(entry.Submenu) && depth < 8) {
+      QMenu* sub = popup.addMenu(QString::fromStdString(entry.Text));
+      FillPopup(*sub, *entry.Submenu, depth + 1);
+      action = sub->menuAction();
+    } else {
+      action = popup.addAction(QString::fromStdString(entry.Text));
+      action->setData(QVariant::fromValue(entry.Id));
+    }
+    action->setEnabled(!entry.Grayed && !entry.Disabled);
+    if (entry.Checked) {
+      action->setCheckable(true);
+      action->setChecked(true);
+    }
+  }
 }
 
 void FillPlain(TMenuModel& menu) {
@@ -67,10 +98,24 @@ HMENU GetSystemMenu(HWND wnd, bool revert) {
   return menu.get();
 }
 
+HMENU CreatePopupMenu() {
+  auto made = std::make_unique<TMenuModel>();
+  HMENU menu = made.get();
+  PopupMenus()[menu] = std::move(made);
+  return menu;
+}
+
+bool DestroyMenu(HMENU menu) { return PopupMenus().erase(menu) != 0; }
+
 bool AppendMenuA(HMENU menu, std::uint32_t flags, std::uintptr_t id, const std::string& text) {
   if (!IsMenu(menu)) return false;
   TMenuEntry entry;
   entry.Id = std::uint32_t(id);
+  if (flags & MF_POPUP) {
+    entry.Submenu = reinterpret_cast<HMENU>(id);
+    if (!IsMenu(entry.Submenu)) return false;
+    entry.Id = NoMenuItem;
+  }
   entry.Separator = (flags & MF_SEPARATOR) != 0;
   if (!entry.Separator) entry.Text = text;
   entry.Grayed = (flags & MF_GRAYED) != 0;
@@ -119,19 +164,7 @@ bool TrackPopupMenu(HMENU menu, std::uint32_t flags, int x, int y, HWND owner) {
   // The popup works on a copy: a handler served during the nested loop may
   // rebuild the menu itself.
   QMenu popup;
-  for (const TMenuEntry& entry : menu->entries) {
-    if (entry.Separator) {
-      popup.addSeparator();
-      continue;
-    }
-    QAction* action = popup.addAction(QString::fromStdString(entry.Text));
-    action->setData(QVariant::fromValue(entry.Id));
-    action->setEnabled(!entry.Grayed && !entry.Disabled);
-    if (entry.Checked) {
-      action->setCheckable(true);
-      action->setChecked(true);
-    }
-  }
+  FillPopup(popup, *menu, 0);
   int width = popup.sizeHint().width();
   int left = x;
   if (flags & TPM_RIGHTALIGN) left = x - width;

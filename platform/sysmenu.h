@@ -21,8 +21,17 @@ constexpr std::uint32_t NoMenuItem = 0xFFFFFFFF;
 // goes with its window.
 HMENU GetSystemMenu(HWND wnd, bool revert);
 
-// Appends an entry: flags take MF_SEPARATOR, MF_GRAYED, MF_DISABLED and
-// MF_CHECKED; the text of a separator is ignored. False for no menu.
+// A menu of no window, to open from an entry of another (MF_POPUP); null
+// when none can be made. The caller frees it with DestroyMenu once no entry
+// leads to it any more.
+HMENU CreatePopupMenu();
+// False for no menu made by CreatePopupMenu.
+bool DestroyMenu(HMENU menu);
+
+// Appends an entry: flags take MF_SEPARATOR, MF_GRAYED, MF_DISABLED,
+// MF_CHECKED and MF_POPUP, with which id is the HMENU that the entry opens
+// (its command identifier reads as NoMenuItem); the text of a separator is
+// ignored. False for no menu.
 bool AppendMenuA(HMENU menu, std::uint32_t flags, std::uintptr_t id, const std::string& text);
 // Removes the entry at a position (MF_BYPOSITION) or the first one with the
 // command identifier (MF_BYCOMMAND). False when there is none.
@@ -41,7 +50,7 @@ int CheckMenuItem(HMENU menu, std::uint32_t item, std::uint32_t flags);
 
 // Shows the menu at screen point (x, y) and returns when it closes; the left
 // edge, the centre (TPM_CENTERALIGN) or the right edge (TPM_RIGHTALIGN) is at
-// x. Runs a nested event loop, in which posted messages and hand-overs from
+// x; an entry's submenu opens beside it. Runs a nested event loop, in which posted messages and hand-overs from
 // worker threads keep being served. A chosen entry reaches owner as a posted
 // WM_COMMAND with its identifier as wParam. False when nothing was shown.
 bool TrackPopupMenu(HMENU menu, std::uint32_t flags, int x, int y, HWND owner);
@@ -54,5 +63,6 @@ struct TMenuEntry {
   bool Grayed = false;
   bool Disabled = false;
   bool Checked = false;
+  HMENU Submenu = nullptr;  // the menu an MF_POPUP entry opens
 };
 std::vector<TMenuEntry> MenuEntries(HMENU menu);

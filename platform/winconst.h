@@ -39,6 +39,7 @@ constexpr std::uint32_t MF_UNCHECKED = 0x0000;
 constexpr std::uint32_t MF_GRAYED = 0x0001;
 constexpr std::uint32_t MF_DISABLED = 0x0002;
 constexpr std::uint32_t MF_CHECKED = 0x0008;
+constexpr std::uint32_t MF_POPUP = 0x0010;
 constexpr std::uint32_t MF_BYCOMMAND = 0x0000;
 constexpr std::uint32_t MF_SEPARATOR = 0x0800;
 constexpr std::uint32_t MF_BYPOSITION = 0x0400;

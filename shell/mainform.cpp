@@ -84,6 +84,8 @@ void TForm1::BuildPopupMenu() {
   };
   item("-", nullptr, "N3");
   item("&Settings...", &TForm1::Settings1Click, "Settings1");
+  item("Si&lence", nullptr, "Silence1");
+  BuildSilenceMenu(*PopupMenu1.Items.Items(PopupMenu1.Items.Count() - 1));
   item("-", nullptr, "N1");
   item("&Help", &TForm1::Help1Click, "Help1");
   item("Plain Text H&elp", &TForm1::PlainTextHelp1Click, "PlainTextHelp1");
@@ -96,6 +98,57 @@ void TForm1::BuildPopupMenu() {
   item("Visit &Orvak Enterprises", &TForm1::VisitOrvakEnterprises1Click, "VisitOrvakEnterprises1");
   item("-", nullptr, "N2");
   item("E&xit", &TForm1::Exit1Click, "Exit1");
+}
+
+void TForm1::BuildSilenceMenu(TMenuItem& silence) {
+  auto item = [this, &silence](const char* caption, void (TForm1::*handler)(TObject*), const char* name) {
+    silence.Add(caption, [this, handler](TObject* sender) { (this->*handler)(sender); }, name);
+  };
+  item("&Next Chime", &TForm1::SilenceNextChime1Click, "SilenceNextChime1");
+  item("&For One Hour", &TForm1::SilenceOneHour1Click, "SilenceOneHour1");
+  item("&Until Quiet Hours End", &TForm1::SilenceQuietHours1Click, "SilenceQuietHours1");
+  item("Sound &Again", &TForm1::SoundAgain1Click, "SoundAgain1");
+  // The tray menu asks the root for the items' states before it shows them.
+  PopupMenu1.Items.OnClick = [this](TObject* sender) { UpdateSilenceMenu(sender); };
+}
+
+void TForm1::UpdateSilenceMenu(TObject*) {
+  Guard([&] {
+    TMenuItem* silence = nullptr;
+    for (int i = 0; i < PopupMenu1.Items.Count(); ++i)
+      if (PopupMenu1.Items.Items(i)->Name == "Silence1") silence = PopupMenu1.Items.Items(i);
+    if (!silence || silence->Count() < 4 || !Clock) return;
+    const bool silenced = Clock->Silenced();
+    // Nothing to silence while the chimes are off, but a silence can end.
+    silence->Enabled = !Clock->FMute || silenced;
+    silence->Items(0)->Enabled = !Clock->FMute;
+    silence->Items(1)->Enabled = !Clock->FMute;
+    silence->Items(2)->Enabled = !Clock->FMute && Clock->QuietHoursSet();
+    silence->Items(3)->Visible = silenced;
+  });
+}
+
+void TForm1::SilenceNextChime1Click(TObject*) {
+  Guard([] { Clock->SilenceNextChime(); });
+}
+
+void TForm1::SilenceOneHour1Click(TObject*) {
+  Guard([] { Clock->SilenceForMinutes(60); });
+}
+
+void TForm1::SilenceQuietHours1Click(TObject*) {
+  Guard([] { Clock->SilenceUntilQuietHoursEnd(); });
+}
+
+void TForm1::SoundAgain1Click(TObject*) {
+  Guard([] { Clock->SoundAgain(); });
+}
+
+void TForm1::ShowHushInTray(TObject*) {
+  Guard([] {
+    const std::string text = Clock ? Clock->HushText() : std::string();
+    SysMenu()->SetTip(text.empty() ? Application()->Title : text);
+  });
 }
 
 void TForm1::FormCreate(TObject*) {
@@ -115,6 +168,7 @@ void TForm1::FormCreate(TObject*) {
           EndProcessNow(0);
         }
         Clock = new TTocsal(this, &criFiles);
+        Clock->FOnHushChange = [this](TObject* sender) { ShowHushInTray(sender); };
         criFiles.SetSize(1, 1);
         SetLeft(0);
         SetTop(0);

@@ -39,6 +39,14 @@ class TForm1 : public TForm {
   void FreeSoftwareHomepage1Click(TObject* sender);
   void VisitOrvakEnterprises1Click(TObject* sender);
   void Exit1Click(TObject* sender);
+  // The "Silence" submenu: its entries' states, and each entry's command.
+  void UpdateSilenceMenu(TObject* sender);
+  void SilenceNextChime1Click(TObject* sender);
+  void SilenceOneHour1Click(TObject* sender);
+  void SilenceQuietHours1Click(TObject* sender);
+  void SoundAgain1Click(TObject* sender);
+  // The tray icon's tip: the title, or what keeps the clock quiet.
+  void ShowHushInTray(TObject* sender);
 
   // Turns the clock's picture into the about box's card: 400 pixels wide,
   // 90 higher, white, the clock centred at top 12, a black frame.
@@ -51,6 +59,7 @@ class TForm1 : public TForm {
 
  private:
   void BuildPopupMenu();
+  void BuildSilenceMenu(TMenuItem& silence);
   void SetUpAboutBox();
   std::unique_ptr<TPopupMenu> ownPopup_;
 };

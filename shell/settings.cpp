@@ -1,6 +1,8 @@
 // The settings file: the user's choices survive between runs.
 #include <vector>
 
+#include "clock/hushtime.h"
+#include "clock/intmath.h"
 #include "clock/tocsal.h"
 #include "platform/guard.h"
 #include "platform/inifile.h"
@@ -24,6 +26,33 @@ bool Lookup(const std::vector<std::string>& lines, const char* key, std::string&
 std::string ValueOr(const std::vector<std::string>& lines, const char* key, const char* fallback) {
   std::string value;
   return Lookup(lines, key, value) ? value : std::string(fallback);
+}
+
+// Quiet hours, the chime volume and a silence: keys of ours beyond the
+// thirteen, each written only while it differs from its default, so that a
+// clock at the defaults keeps the file it always had.
+void LoadHushSettings(const std::vector<std::string>& lines) {
+  TGeneral* g = General();
+  Clock->FVolume = Clamp(g->TextToInt(ValueOr(lines, "Volume", "100")), 0, 100);
+  Clock->FNightVolume = Clamp(g->TextToInt(ValueOr(lines, "NightVolume", "0")), 0, 100);
+  Clock->FQuietFrom = TextToDayTime(ValueOr(lines, "QuietFrom", ""));
+  Clock->FQuietTo = TextToDayTime(ValueOr(lines, "QuietTo", ""));
+  Clock->FSilencedUntil = TextToMoment(ValueOr(lines, "SilencedUntil", ""));
+  Clock->HushChanged();
+}
+
+void WriteOrDelete(TIniFile& ini, const char* key, bool write, const std::string& value) {
+  if (write) ini.WriteString(Section, key, value);
+  else ini.DeleteKey(Section, key);
+}
+
+void SaveHushSettings(TIniFile& ini) {
+  const bool quiet = Clock->QuietHoursSet();
+  WriteOrDelete(ini, "Volume", Clock->FVolume != 100, IntText(Clock->FVolume));
+  WriteOrDelete(ini, "QuietFrom", quiet, DayTimeText(Clock->FQuietFrom));
+  WriteOrDelete(ini, "QuietTo", quiet, DayTimeText(Clock->FQuietTo));
+  WriteOrDelete(ini, "NightVolume", Clock->FNightVolume != 0, IntText(Clock->FNightVolume));
+  WriteOrDelete(ini, "SilencedUntil", Clock->Silenced(), MomentText(Clock->FSilencedUntil));
 }
 
 }  // namespace
@@ -58,6 +87,7 @@ void TForm1::LoadSystemSettings() {
     // An extra key of ours, put there by the user: read, never written, and
     // kept on save as the settings file keeps every line it does not write.
     MidiDeviceSetUserSoundFont(ValueOr(lines, "SoundFont", ""));
+    LoadHushSettings(lines);
   });
   Guard([&] { Clock->Redraw(); });
   Guard([&] { Clock->SetOnTop(onTop); });
@@ -85,6 +115,7 @@ void TForm1::SaveSystemSettings() {
     ini.WriteString(Section, "Y", IntText(Clock->FWindow->Top()));
     ini.WriteString(Section, "SystemTray", g->BoolToText(Clock->SystemTray()));
     ini.WriteString(Section, "StartMinimised", g->BoolToText(Clock->FStartMinimised));
+    SaveHushSettings(ini);
     ini.UpdateFile();
   });
 }

@@ -1,6 +1,7 @@
 #include "sound/testmidi.h"
 
 #include "platform/guard.h"
+#include "sound/chimevolume.h"
 #include "support/datafolders.h"
 #include "support/general.h"
 #include "support/help.h"
@@ -27,12 +28,12 @@ std::string TestMidiFileName() {
   });
 }
 
-void PlayTestMidi() {
+void PlayTestMidi(int volume) {
   std::string errorText;
   Guard([&] {
     errorText = "Out of memory";
     std::string file = TestMidiFileName();
-    std::string bytes = TestMidiBytes();
+    std::string bytes = ScaleMidiVolume(TestMidiBytes(), volume);
     if (!file.empty() && SaveTextFile(file, bytes, errorText)) {
       OpenDocument(file);
       errorText.clear();

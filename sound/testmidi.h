@@ -4,8 +4,9 @@
 // that MIDI sound works at all.
 #include <string>
 
-// Failures are shown to the user with the text of the failed step.
-void PlayTestMidi();
+// Failures are shown to the user with the text of the failed step. The
+// tune plays at the chime volume given (sound/chimevolume.h).
+void PlayTestMidi(int volume = 100);
 // Deletes the test tune's file; part of the support library's end.
 void DeleteTestMidi();
 

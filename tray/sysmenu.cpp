@@ -47,6 +47,7 @@ TSysMenu::TSysMenu() {
 TSysMenu::~TSysMenu() {
   Guard([&] { Detach(); });
   Guard([&] { SetTrayIcon(false); });
+  Guard([&] { DestroySubmenus(); });
   Guard([&] { DeallocateHWnd(FTrayWindow); });
   FTrayWindow = nullptr;
   if (instance == this) instance = nullptr;
@@ -71,8 +72,7 @@ void TSysMenu::SetTrayIcon(bool on) {
       FIconData.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
       FIconData.uCallbackMessage = TrayMessage;
       FIconData.hIcon = Application()->Icon;
-      const std::string& title = Application()->Title;
-      std::memcpy(FIconData.szTip, title.data(), std::min(title.size(), sizeof FIconData.szTip - 1));
+      CopyTip();
       // Fails when the icon is there already or the desktop has no tray;
       // either way there is nothing more to do.
       Shell_NotifyIconA(NIM_ADD, &FIconData);
@@ -83,6 +83,24 @@ void TSysMenu::SetTrayIcon(bool on) {
     Application()->ShowMainForm = false;
     ShowWindow(AppHandle(), on ? SW_HIDE : SW_SHOW);
     RebuildMenu();
+  });
+}
+
+void TSysMenu::CopyTip() {
+  const std::string& tip = tipSet_ ? tip_ : Application()->Title;
+  std::memset(FIconData.szTip, 0, sizeof FIconData.szTip);
+  std::memcpy(FIconData.szTip, tip.data(), std::min(tip.size(), sizeof FIconData.szTip - 1));
+}
+
+void TSysMenu::SetTip(const std::string& tip) {
+  Guard([&] {
+    tip_ = tip;
+    tipSet_ = true;
+    if (!FIconShown) return;
+    CopyTip();
+    FIconData.uFlags = NIF_TIP;
+    Shell_NotifyIconA(NIM_MODIFY, &FIconData);
+    FIconData.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
   });
 }
 
@@ -170,6 +188,7 @@ void TSysMenu::RebuildMenu() {
     // to pile up across rebuilds.
     for (int position = GetMenuItemCount(menu) - 1; position >= 0; --position)
       RemoveMenu(menu, std::uint32_t(position), MF_BYPOSITION);
+    DestroySubmenus();
     int first = AppendEntries(menu);
     bool minimised = IsMinimised();
     // Addressed by command, so that a missing Restore entry does not pass its
@@ -203,10 +222,37 @@ int TSysMenu::AppendEntries(HMENU menu) {
       const TMenuItem* item = FItems->Items(i);
       std::uintptr_t command = FirstItemCommand + std::uint32_t(i);
       if (item->Caption == "-") AppendMenuA(menu, MF_SEPARATOR, command, "");
+      else if (HMENU sub = MakeSubmenu(item, i)) AppendMenuA(menu, MF_POPUP, reinterpret_cast<std::uintptr_t>(sub), item->Caption);
       else AppendMenuA(menu, MF_STRING, command, item->Caption);
     }
   }
   return k;
+}
+
+HMENU TSysMenu::MakeSubmenu(const TMenuItem* item, int index) {
+  if (item->Count() == 0) return nullptr;
+  HMENU sub = CreatePopupMenu();
+  if (!sub) return nullptr;
+  submenus_.push_back(sub);
+  for (int j = 0; j < std::min(item->Count(), SubItemCommands); ++j) {
+    const TMenuItem* entry = item->Items(j);
+    if (!entry->Visible) continue;
+    const std::uintptr_t command = FirstSubItemCommand + std::uint32_t(index * SubItemCommands + j);
+    if (entry->Caption == "-") {
+      AppendMenuA(sub, MF_SEPARATOR, command, "");
+      continue;
+    }
+    std::uint32_t flags = MF_STRING;
+    if (!entry->Enabled) flags |= MF_GRAYED | MF_DISABLED;
+    if (entry->Checked) flags |= MF_CHECKED;
+    AppendMenuA(sub, flags, command, entry->Caption);
+  }
+  return sub;
+}
+
+void TSysMenu::DestroySubmenus() {
+  for (HMENU sub : submenus_) DestroyMenu(sub);
+  submenus_.clear();
 }
 
 void TSysMenu::ApplyItemStates(HMENU menu, int first) {
@@ -281,6 +327,16 @@ void TSysMenu::AppMessage(TMessage& message, bool& handled) {
       } else if (FItems && command >= FirstItemCommand && command < FirstItemCommand + DispatchedItems) {
         mine = handled = true;
         RunItem(int(command - FirstItemCommand));
+      } else if (FItems && command >= FirstSubItemCommand &&
+                 command < FirstSubItemCommand + DispatchedItems * SubItemCommands) {
+        mine = handled = true;
+        const int at = int(command - FirstSubItemCommand);
+        TMenuItem* item = FItems->Items(at / SubItemCommands);
+        TMenuItem* sub = item ? item->Items(at % SubItemCommands) : nullptr;
+        if (sub && sub->OnClick) {
+          TNotifyEvent click = sub->OnClick;
+          click(this);
+        }
       }
     } else if (message.Msg == TrayMessage) {
       if (message.LParam == WM_LBUTTONDOWN) {

@@ -8,6 +8,8 @@
 // own failures.
 #include <cstdint>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "platform/application.h"
 #include "platform/menu.h"
@@ -28,6 +30,11 @@ constexpr std::uint32_t CloseSeparatorCommand = 1;
 // DispatchedItems - 1 are still carried out.
 constexpr int MaxMenuItems = 20;
 constexpr int DispatchedItems = 23;
+// An item with items of its own opens them as a submenu: item i's sub-item
+// j has the command FirstSubItemCommand + i * SubItemCommands + j. Hidden
+// sub-items are left out; greyed and checked ones show so.
+constexpr std::uint32_t FirstSubItemCommand = 1280;
+constexpr int SubItemCommands = 16;
 
 enum TAlignment { taLeftJustify, taRightJustify, taCenter };
 
@@ -49,6 +56,9 @@ class TSysMenu : public TObject {
   bool IsMinimised();
 
   void SetTrayIcon(bool on);
+  // The icon's tip from now on (the application's title until set); a
+  // shown icon takes it at once.
+  void SetTip(const std::string& tip);
   void HideTaskbarButton();
   void Minimise();
   void Restore();
@@ -92,6 +102,13 @@ class TSysMenu : public TObject {
   int AppendEntries(HMENU menu);
   void ApplyItemStates(HMENU menu, int first);
   void RunItem(int index);
+  // The submenu of an item with items of its own; null when none is made.
+  HMENU MakeSubmenu(const TMenuItem* item, int index);
+  void DestroySubmenus();
+  std::vector<HMENU> submenus_;
+  std::string tip_;
+  bool tipSet_ = false;
+  void CopyTip();
   // The window whose procedure was replaced, so that it gets it back even
   // when the application's main form changed meanwhile.
   HWND hookedWindow_ = nullptr;

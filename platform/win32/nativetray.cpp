@@ -66,7 +66,12 @@ std::vector<NativeMenuEntry> Entries(NativeMenu menu) {
   const int count = ::GetMenuItemCount(M(menu));
   for (int i = 0; i < count; ++i) {
     NativeMenuEntry entry;
-    const UINT state = ::GetMenuState(M(menu), UINT(i), MF_BYPOSITION);
+    UINT state = ::GetMenuState(M(menu), UINT(i), MF_BYPOSITION);
+    // A submenu's entry counts its entries in the high byte.
+    if (state & MF_POPUP) {
+      state &= 0xFF;
+      entry.Submenu = ::GetSubMenu(M(menu), i);
+    }
     entry.Id = std::uint32_t(::GetMenuItemID(M(menu), i));
     entry.Separator = (state & MF_SEPARATOR) != 0;
     entry.Grayed = (state & MF_GRAYED) != 0;
@@ -94,7 +99,11 @@ long long TrackMenu(NativeMenu menu, std::uint32_t flags, int x, int y) {
     if (entry.Grayed) entryFlags |= MF_GRAYED;
     if (entry.Disabled) entryFlags |= MF_DISABLED;
     if (entry.Checked) entryFlags |= MF_CHECKED;
-    ::AppendMenuA(shown, entryFlags, entry.Id, entry.Separator ? nullptr : entry.Text.c_str());
+    // Submenus are the program's own, not greyed by the system: they are
+    // shown as they are, and taken out again before the copy goes.
+    const UINT_PTR id = entry.Submenu ? reinterpret_cast<UINT_PTR>(entry.Submenu) : entry.Id;
+    if (entry.Submenu) entryFlags |= MF_POPUP;
+    ::AppendMenuA(shown, entryFlags, id, entry.Separator ? nullptr : entry.Text.c_str());
   }
   // A menu of a window that is not in the foreground would stay open when
   // the user clicks elsewhere; the WM_NULL after it lets the next one open.
@@ -103,6 +112,8 @@ long long TrackMenu(NativeMenu menu, std::uint32_t flags, int x, int y) {
   // menu.
   const UINT chosen = UINT(::TrackPopupMenu(shown, flags | TPM_RETURNCMD | TPM_NONOTIFY, x, y, 0, owner, nullptr));
   ::PostMessageA(owner, WM_NULL, 0, 0);
+  for (int i = ::GetMenuItemCount(shown) - 1; i >= 0; --i)
+    if (::GetSubMenu(shown, i)) ::RemoveMenu(shown, UINT(i), MF_BYPOSITION);
   ::DestroyMenu(shown);
   return chosen;
 }

@@ -34,6 +34,7 @@ struct NativeMenuEntry {
   bool Grayed = false;
   bool Disabled = false;
   bool Checked = false;
+  NativeMenu Submenu = nullptr;  // what an MF_POPUP entry opens
 };
 std::vector<NativeMenuEntry> Entries(NativeMenu menu);
 // Shows the menu at (x, y) with the TPM_* alignment and button flags, owned

@@ -1,6 +1,7 @@
 #include "platform/sysmenu.h"
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -34,11 +35,24 @@ std::map<HWND, TMenuModel>& MenusByWindow() {
   return *menus;
 }
 
+// The menus of no window, by themselves.
+std::map<HMENU, std::unique_ptr<TMenuModel>>& PopupMenus() {
+  static auto* menus = new std::map<HMENU, std::unique_ptr<TMenuModel>>;
+  return *menus;
+}
+
 bool IsMenu(HMENU menu) {
   if (!menu) return false;
   for (auto& [wnd, model] : MenusByWindow())
     if (&model == menu) return true;
-  return false;
+  return PopupMenus().count(menu) != 0;
+}
+
+// Ours for a system menu handle, or null.
+HMENU ModelOf(win32::NativeMenu native) {
+  for (auto& [menu, model] : PopupMenus())
+    if (native && model->native == native) return menu;
+  return nullptr;
 }
 
 win32::NativeMenu Native(HMENU menu) { return IsMenu(menu) ? menu->native : nullptr; }
@@ -91,8 +105,31 @@ HMENU GetSystemMenu(HWND wnd, bool revert) {
   return &it->second;
 }
 
+HMENU CreatePopupMenu() {
+  auto made = std::make_unique<TMenuModel>();
+  made->native = win32::NewPopupMenu();
+  made->own = true;
+  if (!made->native) return nullptr;
+  HMENU menu = made.get();
+  PopupMenus()[menu] = std::move(made);
+  return menu;
+}
+
+bool DestroyMenu(HMENU menu) {
+  auto it = PopupMenus().find(menu);
+  if (it == PopupMenus().end()) return false;
+  win32::DestroyNativeMenu(it->second->native);
+  PopupMenus().erase(it);
+  return true;
+}
+
 bool AppendMenuA(HMENU menu, std::uint32_t flags, std::uintptr_t id, const std::string& text) {
-  const std::uint32_t known = MF_SEPARATOR | MF_GRAYED | MF_DISABLED | MF_CHECKED;
+  const std::uint32_t known = MF_SEPARATOR | MF_GRAYED | MF_DISABLED | MF_CHECKED | MF_POPUP;
+  if (flags & MF_POPUP) {
+    win32::NativeMenu sub = Native(reinterpret_cast<HMENU>(id));
+    if (!sub) return false;
+    id = reinterpret_cast<std::uintptr_t>(sub);
+  }
   return win32::AppendEntry(Native(menu), flags & known, id, text);
 }
 
@@ -124,6 +161,6 @@ bool TrackPopupMenu(HMENU menu, std::uint32_t flags, int x, int y, HWND owner) {
 std::vector<TMenuEntry> MenuEntries(HMENU menu) {
   std::vector<TMenuEntry> entries;
   for (const win32::NativeMenuEntry& e : win32::Entries(Native(menu)))
-    entries.push_back(TMenuEntry{e.Id, e.Text, e.Separator, e.Grayed, e.Disabled, e.Checked});
+    entries.push_back(TMenuEntry{e.Id, e.Text, e.Separator, e.Grayed, e.Disabled, e.Checked, ModelOf(e.Submenu)});
   return entries;
 }

@@ -51,7 +51,23 @@ void ExpectLayoutRules(TTocsalDialog& d) {
     EXPECT_EQ(c->Width(), column);
   EXPECT_EQ(d.FSizeBar->Top(), d.FSizeLabel->Bottom());
   EXPECT_EQ(d.FTestButton->Left(), d.FSizeBar->Left() + d.FSizeBar->Width() - d.FTestButton->Width());
-  EXPECT_EQ(d.FTestButton->Top(), d.FSizeBar->Bottom() + 16);
+  // Under the size bar the volume, the quiet hours with their two ends side
+  // by side and the night volume, indented as "Quarterly Chimes".
+  EXPECT_EQ(d.FVolumeLabel->Top(), d.FSizeBar->Bottom() + 5);
+  EXPECT_EQ(d.FVolumeBar->Top(), d.FVolumeLabel->Bottom());
+  EXPECT_EQ(d.FQuietCheck->Top(), d.FVolumeBar->Bottom() + 5);
+  EXPECT_EQ(d.FQuietFromBox->Top(), d.FQuietFromLabel->Bottom());
+  EXPECT_EQ(d.FQuietToBox->Top(), d.FQuietFromBox->Top());
+  EXPECT_EQ(d.FQuietToLabel->Left(), d.FQuietToBox->Left());
+  EXPECT_GT(d.FQuietToBox->Left(), d.FQuietFromBox->Left() + d.FQuietFromBox->Width());
+  EXPECT_EQ(d.FNightBox->Top(), d.FNightLabel->Bottom());
+  for (TControl* c : {(TControl*)d.FVolumeLabel, (TControl*)d.FVolumeBar, (TControl*)d.FQuietCheck})
+    EXPECT_EQ(c->Left(), 175);
+  for (TControl* c : {(TControl*)d.FQuietFromLabel, (TControl*)d.FQuietFromBox, (TControl*)d.FNightBox})
+    EXPECT_EQ(c->Left(), 187);
+  for (TControl* c : {(TControl*)d.FVolumeBar, (TControl*)d.FQuietToBox, (TControl*)d.FNightBox})
+    EXPECT_EQ(c->Left() + c->Width(), 175 + column);
+  EXPECT_EQ(d.FTestButton->Top(), d.FNightBox->Bottom() + 16);
   EXPECT_EQ(d.FDefaultsButton->Top(), d.FTestButton->Bottom() + 10);
   EXPECT_EQ(d.FCloseButton->Top(), d.FDefaultsButton->Bottom() + 10);
 
@@ -121,9 +137,21 @@ TEST_F(DialogTest, CaptionsFitTheirControlsInEnglishAndGerman) {
       const std::vector<TControl*> captioned = {
           d->FChimesLabel,  d->FDialsLabel, d->FStylesLabel, d->FSoundCheck,     d->FQuarterCheck,
           d->FAntiqueCheck, d->FLockCheck,  d->FOnTopCheck,  d->FTrayCheck,      d->FMinimizedCheck,
-          d->FSizeLabel,    d->FTestButton, d->FDefaultsButton, d->FCloseButton};
+          d->FSizeLabel,    d->FTestButton, d->FDefaultsButton, d->FCloseButton, d->FQuietCheck,
+          d->FQuietFromLabel, d->FQuietToLabel, d->FNightLabel};
       for (const TControl* c : captioned) EXPECT_LE(CaptionNeeds(c), c->Width()) << c->Caption() << language;
-      const std::vector<TControl*> lists = {d->FChimeList, d->FDialList, d->FStyleBox, d->FSizeBar};
+      // The volume's widest figure, and the closed lists' longest items.
+      d->ShowVolume(100, false);
+      EXPECT_LE(CaptionNeeds(d->FVolumeLabel), d->FSoundCheck->Width()) << d->FVolumeLabel->Caption() << language;
+      for (TComboBox* box : {d->FQuietFromBox, d->FQuietToBox, d->FNightBox}) {
+        const QFontMetrics metrics(box->NativeWidget()->font());
+        const int arrow = box->NativeWidget()->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+        for (int i = 0; i < box->Count(); ++i)
+          EXPECT_LE(2 + metrics.horizontalAdvance(QString::fromStdString(box->Items(i))) + arrow, box->Width())
+              << box->Items(i) << language;
+      }
+      const std::vector<TControl*> lists = {d->FChimeList, d->FDialList,     d->FStyleBox,   d->FSizeBar,
+                                            d->FVolumeBar, d->FQuietFromBox, d->FQuietToBox, d->FNightBox};
       for (const std::vector<TControl*>* group : {&captioned, &lists})
         for (const TControl* c : *group) {
           EXPECT_LE(c->Left() + c->Width(), d->FForm->ClientWidth()) << c->Caption() << language;
@@ -379,14 +407,18 @@ TEST_F(DialogTest, SizeBarEndsShowAndSetTheSize) {
 // bottom, the left column first, and comes round again; at the size bar the
 // keys size the clock at once.
 TEST_F(DialogTest, TabWalksTheControlsAsTheyStandAndTheSizeBarSizesTheClock) {
+  // With quiet hours on, their lists take the focus too.
+  clock->FQuietFrom = 22 * 60;
+  clock->FQuietTo = 7 * 60;
   WhileShown([&] {
     TTocsalDialog& d = *dialog;
     QApplication::setActiveWindow(d.FForm->NativeWidget());
     EXPECT_EQ(QApplication::focusWidget(), d.FChimeList->NativeWidget());
     const std::vector<TControl*> order = {d.FStyleBox,    d.FDialList,    d.FSoundCheck,    d.FQuarterCheck,
                                           d.FAntiqueCheck, d.FLockCheck,  d.FOnTopCheck,    d.FTrayCheck,
-                                          d.FMinimizedCheck, d.FSizeBar,  d.FTestButton,    d.FDefaultsButton,
-                                          d.FCloseButton,  d.FChimeList};
+                                          d.FMinimizedCheck, d.FSizeBar,  d.FVolumeBar,     d.FQuietCheck,
+                                          d.FQuietFromBox, d.FQuietToBox, d.FNightBox,      d.FTestButton,
+                                          d.FDefaultsButton, d.FCloseButton, d.FChimeList};
     for (const TControl* next : order) {
       QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
       EXPECT_EQ(QApplication::focusWidget(), next->NativeWidget()) << next->AccessibleName();
@@ -420,14 +452,17 @@ TEST_F(DialogTest, ScreenReadersHearEveryControlByName) {
         {d.FLockCheck, "Lock Position"},    {d.FOnTopCheck, "On Top"},
         {d.FTrayCheck, "System Tray"},      {d.FMinimizedCheck, "Start Minimized"},
         {d.FSizeBar, "Size"},               {d.FTestButton, "Test Midi"},
-        {d.FDefaultsButton, "Defaults"},    {d.FCloseButton, "Close"}};
+        {d.FDefaultsButton, "Defaults"},    {d.FCloseButton, "Close"},
+        {d.FVolumeBar, "Volume"},           {d.FQuietCheck, "Quiet Hours"},
+        {d.FQuietFromBox, "Quiet hours from"}, {d.FQuietToBox, "Quiet hours until"},
+        {d.FNightBox, "Night Volume"}};
     // A chime in progress rewrites the label; the list keeps its name.
     clock->NotifyChime(-1, false);
     for (const auto& [control, name] : names) {
       EXPECT_EQ(control->AccessibleName(), name);
       // On this desktop a drop-down list reads out its choice as its name
       // and is named by its label (below).
-      if (control == d.FStyleBox) continue;
+      if (qobject_cast<QComboBox*>(control->NativeWidget())) continue;
       QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(control->NativeWidget());
       ASSERT_NE(reader, nullptr) << name;
       EXPECT_EQ(reader->text(QAccessible::Name).toStdString(), name);
@@ -436,7 +471,9 @@ TEST_F(DialogTest, ScreenReadersHearEveryControlByName) {
 
     const std::vector<std::pair<TLabel*, TControl*>> labels = {
         {d.FChimesLabel, d.FChimeList}, {d.FStylesLabel, d.FStyleBox},
-        {d.FDialsLabel, d.FDialList},   {d.FSizeLabel, d.FSizeBar}};
+        {d.FDialsLabel, d.FDialList},   {d.FSizeLabel, d.FSizeBar},
+        {d.FVolumeLabel, d.FVolumeBar}, {d.FQuietFromLabel, d.FQuietFromBox},
+        {d.FQuietToLabel, d.FQuietToBox}, {d.FNightLabel, d.FNightBox}};
     for (const auto& [label, control] : labels) {
       QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(label->NativeWidget());
       bool labels = false;
@@ -661,3 +698,68 @@ TEST(TocsalDialogInstance, MadeOnceAndClearedWhenReleased) {
 }
 
 }  // namespace
+
+// The volume bar moves by the size bar's keys over 0 to 100 and sets the
+// chime volume at once; the quiet hours and the night volume follow their
+// controls, which are greyed where they cannot act; the defaults end all.
+TEST_F(DialogTest, VolumeAndQuietHoursShowAndChangeTheClock) {
+  WhileShown([&] {
+    TTocsalDialog& d = *dialog;
+    auto shown = [](const TControl* c) { return c->AccessibleName(); };
+    EXPECT_EQ(shown(d.FVolumeLabel), "Volume 100%");
+    QApplication::setActiveWindow(d.FForm->NativeWidget());
+    d.FVolumeBar->NativeWidget()->setFocus();
+    const struct {
+      Qt::Key key;
+      int volume;
+    } keys[] = {{Qt::Key_Home, 0}, {Qt::Key_Right, 1}, {Qt::Key_PageUp, 11},
+                {Qt::Key_End, 100}, {Qt::Key_Left, 99}, {Qt::Key_PageDown, 89}};
+    for (const auto& k : keys) {
+      QTest::keyClick(QApplication::focusWidget(), k.key);
+      EXPECT_EQ(clock->FVolume, k.volume) << QKeySequence(k.key).toString().toStdString();
+      EXPECT_EQ(shown(d.FVolumeLabel), "Volume " + std::to_string(k.volume) + "%");
+    }
+
+    // Off: the lists offer 22:00 to 07:00, greyed.
+    EXPECT_FALSE(d.FQuietCheck->Checked());
+    EXPECT_EQ(d.FQuietFromBox->Items(d.FQuietFromBox->ItemIndex()), "22:00");
+    EXPECT_EQ(d.FQuietToBox->Items(d.FQuietToBox->ItemIndex()), "07:00");
+    EXPECT_EQ(d.FQuietFromBox->Count(), 48);
+    EXPECT_EQ(d.FNightBox->Items(0), "Silent");
+    EXPECT_EQ(d.FNightBox->Items(9), "90 %");
+    for (TControl* c : {(TControl*)d.FQuietFromBox, (TControl*)d.FQuietToBox, (TControl*)d.FNightBox})
+      EXPECT_FALSE(c->Enabled());
+    d.FQuietCheck->Click();
+    EXPECT_EQ(clock->FQuietFrom, 22 * 60);
+    EXPECT_EQ(clock->FQuietTo, 7 * 60);
+    for (TControl* c : {(TControl*)d.FQuietFromBox, (TControl*)d.FQuietToBox, (TControl*)d.FNightBox})
+      EXPECT_TRUE(c->Enabled());
+    d.FQuietToBox->SetItemIndex(13);
+    d.FQuietToBox->OnClick(d.FQuietToBox);
+    EXPECT_EQ(clock->FQuietTo, 6 * 60 + 30);
+    d.FNightBox->SetItemIndex(3);
+    d.FNightBox->OnClick(d.FNightBox);
+    EXPECT_EQ(clock->FNightVolume, 30);
+
+    // Sound Chimes off greys every one of them.
+    d.FSoundCheck->Click();
+    for (TControl* c : {(TControl*)d.FVolumeBar, (TControl*)d.FQuietCheck, (TControl*)d.FQuietFromBox,
+                        (TControl*)d.FQuietToBox, (TControl*)d.FNightBox})
+      EXPECT_FALSE(c->Enabled());
+    d.FSoundCheck->Click();
+    d.FQuietCheck->Click();
+    EXPECT_FALSE(clock->QuietHoursSet());
+
+    d.FQuietCheck->Click();
+    clock->SilenceForMinutes(60);
+    AnswerNextMessageBox(QMessageBox::Yes);
+    d.FDefaultsButton->Click();
+    EXPECT_EQ(clock->FVolume, 100);
+    EXPECT_FALSE(clock->QuietHoursSet());
+    EXPECT_EQ(clock->FNightVolume, 0);
+    EXPECT_FALSE(clock->Silenced());
+    EXPECT_EQ(d.FVolumeBar->Position(), 100);
+    EXPECT_FALSE(d.FQuietCheck->Checked());
+    EXPECT_EQ(d.FNightBox->ItemIndex(), 0);
+  });
+}

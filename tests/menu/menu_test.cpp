@@ -24,6 +24,7 @@
 #include "support/general.h"
 #include "support/help.h"
 #include "tests/common/testhome.h"
+#include "tray/sysmenu.h"
 
 namespace fs = std::filesystem;
 
@@ -87,6 +88,7 @@ TEST_F(MenuTest, ItemsInOrderWithTheirCaptions) {
   } expected[] = {
       {"N3", "-"},
       {"Settings1", "&Settings..."},
+      {"Silence1", "Si&lence"},
       {"N1", "-"},
       {"Help1", "&Help"},
       {"PlainTextHelp1", "Plain Text H&elp"},
@@ -106,7 +108,8 @@ TEST_F(MenuTest, ItemsInOrderWithTheirCaptions) {
     SCOPED_TRACE(expected[i].name);
     EXPECT_EQ(root.Items(i)->Name, expected[i].name);
     EXPECT_EQ(root.Items(i)->Caption, expected[i].caption);
-    EXPECT_EQ(bool(root.Items(i)->OnClick), std::strcmp(expected[i].caption, "-") != 0);
+    const bool opensSubmenu = root.Items(i)->Count() > 0;
+    EXPECT_EQ(bool(root.Items(i)->OnClick), std::strcmp(expected[i].caption, "-") != 0 && !opensSubmenu);
   }
 }
 
@@ -279,3 +282,47 @@ TEST(SupportEnd, CleansTheTempFolderAndRemovesTheGeneratedFiles) {
 }
 
 }  // namespace
+
+// The "Silence" entries follow the clock, and the tray icon's tip tells
+// what keeps it quiet.
+TEST_F(MenuTest, SilenceEntriesFollowTheClockAndTheTrayTipTellsOfIt) {
+  TMenuItem* silence = Item("Silence1");
+  ASSERT_EQ(silence->Count(), 4);
+  auto states = [&] {
+    Form1->UpdateSilenceMenu(nullptr);
+    std::string text;
+    for (int i = 0; i < silence->Count(); ++i) {
+      const TMenuItem* e = silence->Items(i);
+      if (!e->Visible) continue;
+      text += std::string(text.empty() ? "" : ", ") + e->Caption + (e->Enabled ? "" : " (grey)");
+    }
+    return (silence->Enabled ? "" : "(grey) ") + text;
+  };
+  SysMenu()->SetTrayIcon(true);
+  EXPECT_EQ(states(), "&Next Chime, &For One Hour, &Until Quiet Hours End (grey)");
+  EXPECT_EQ(NotifyIconTip(SysMenu()->FTrayWindow, TrayIconId), Application()->Title);
+
+  Clock->FQuietFrom = 22 * 60;
+  Clock->FQuietTo = 7 * 60;
+  silence->Items(1)->Click();  // at 10:08:37
+  EXPECT_EQ(states(), "&Next Chime, &For One Hour, &Until Quiet Hours End, Sound &Again");
+  EXPECT_EQ(NotifyIconTip(SysMenu()->FTrayWindow, TrayIconId), "Silenced until 11:09");
+  silence->Items(0)->Click();
+  EXPECT_EQ(NotifyIconTip(SysMenu()->FTrayWindow, TrayIconId), "Silenced for the next chime");
+
+  Clock->FMute = true;
+  EXPECT_EQ(states(), "&Next Chime (grey), &For One Hour (grey), &Until Quiet Hours End (grey), Sound &Again");
+  silence->Items(3)->Click();
+  EXPECT_EQ(states(), "(grey) &Next Chime (grey), &For One Hour (grey), &Until Quiet Hours End (grey)");
+  EXPECT_FALSE(Clock->Silenced());
+  EXPECT_EQ(NotifyIconTip(SysMenu()->FTrayWindow, TrayIconId), Application()->Title);
+
+  Clock->FMute = false;
+  SetLocalTimeSource([] { return TLocalTime{2026, 12, 18, 23, 8, 37, 0}; });
+  Clock->HushChanged();
+  EXPECT_EQ(NotifyIconTip(SysMenu()->FTrayWindow, TrayIconId), "Quiet hours until 07:00");
+  Clock->FQuietFrom = Clock->FQuietTo = -1;
+  Clock->HushChanged();
+  SetLocalTimeSource([] { return TLocalTime{2026, 12, 18, 10, 8, 37, 0}; });
+  SysMenu()->SetTrayIcon(false);
+}

@@ -18,6 +18,7 @@
 #include "clock/tocsal.h"
 #include "clock/tocsalprobe.h"
 #include "platform/application.h"
+#include "platform/ticks.h"
 #include "platform/winconst.h"
 #include "shell/mainform.h"
 #include "support/datafolders.h"
@@ -392,3 +393,49 @@ TEST_F(SettingsTest, ASaveThatRunsOutOfSpaceLeavesThePreviousFile) {
 #endif
 
 }  // namespace
+
+TEST_F(SettingsTest, QuietHoursVolumeAndSilenceAreKeptOnlyWhileTheyDifferFromTheDefaults) {
+  SetLocalTimeSource([] { return TLocalTime{2026, 12, 18, 14, 7, 20, 0}; });
+  form->LoadSystemSettings();
+  Clock->FVolume = 70;
+  Clock->FQuietFrom = 22 * 60;
+  Clock->FQuietTo = 7 * 60 + 30;
+  Clock->FNightVolume = 30;
+  Clock->SilenceForMinutes(60);
+  form->SaveSystemSettings();
+  const std::string text = ReadFile(file);
+  EXPECT_NE(text.find("StartMinimised=0\r\nVolume=70\r\nQuietFrom=22:00\r\nQuietTo=07:30\r\nNightVolume=30\r\n"
+                      "SilencedUntil=2026-12-18 15:08\r\n"),
+            std::string::npos)
+      << text;
+
+  Restart();
+  form->LoadSystemSettings();
+  EXPECT_EQ(Clock->FVolume, 70);
+  EXPECT_EQ(Clock->FNightVolume, 30);
+  EXPECT_EQ(Clock->FQuietFrom, 22 * 60);
+  EXPECT_EQ(Clock->FQuietTo, 7 * 60 + 30);
+  EXPECT_TRUE(Clock->Silenced()) << "the silence outlasts the restart";
+
+  // Once the silence has ended and the rest is back at the defaults, the
+  // file holds the thirteen keys again.
+  SetLocalTimeSource([] { return TLocalTime{2026, 12, 18, 15, 8, 0, 0}; });
+  EXPECT_FALSE(Clock->Silenced());
+  form->SaveSystemSettings();
+  EXPECT_EQ(ReadFile(file).find("SilencedUntil"), std::string::npos);
+  Clock->SetDefaults();
+  form->SaveSystemSettings();
+  EXPECT_EQ(KeysOf(ReadFile(file)), kKeys);
+  SetLocalTimeSource({});
+}
+
+TEST_F(SettingsTest, DamagedQuietAndVolumeValuesFallBackToTheDefaults) {
+  Load("[Settings]\r\nVolume=250\r\nNightVolume=x\r\nQuietFrom=25:00\r\nQuietTo=07:00\r\nSilencedUntil=soon\r\n");
+  EXPECT_EQ(Clock->FVolume, 100);
+  EXPECT_EQ(Clock->FNightVolume, 0);
+  EXPECT_FALSE(Clock->QuietHoursSet());
+  EXPECT_FALSE(Clock->Silenced());
+  Load("[Settings]\r\nVolume=-3\r\nQuietFrom=7:00\r\nQuietTo=7:00\r\n");
+  EXPECT_EQ(Clock->FVolume, 0);
+  EXPECT_FALSE(Clock->QuietHoursSet()) << "equal ends";
+}

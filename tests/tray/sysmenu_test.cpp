@@ -380,6 +380,52 @@ TEST_F(TrayTest, ExitCommandReachesTheItemWithTheTrayObjectAsSender) {
   EXPECT_EQ(clicks[0].sender, sys);
 }
 
+// An item with items of its own opens them as a submenu: hidden ones left
+// out, greyed and checked ones so, each with its own command, which runs
+// it with the tray object as sender.
+TEST_F(TrayTest, AnItemWithItemsOpensThemAsASubmenu) {
+  TMenuItem* more = popup.Items.Add("Mo&re");
+  for (const char* caption : {"&One", "&Two", "T&hree", "&Four"}) {
+    TMenuItem* sub = more->Add(caption);
+    sub->OnClick = [this, caption](TObject* sender) { clicks.push_back({caption, sender}); };
+  }
+  more->Items(1)->Visible = false;
+  more->Items(2)->Enabled = false;
+  more->Items(3)->Checked = true;
+  Start(true);
+  for (int i = 0; i < 3; ++i) sys->RebuildMenu();
+  const TMenuEntry entry = Entries().back();
+  EXPECT_EQ(entry.Text, "Mo&re");
+  ASSERT_NE(entry.Submenu, nullptr);
+  struct Row {
+    std::uint32_t id;
+    const char* text;
+    bool grayed, checked;
+  } expected[] = {{FirstSubItemCommand + 14 * SubItemCommands, "&One", false, false},
+                  {FirstSubItemCommand + 14 * SubItemCommands + 2, "T&hree", true, false},
+                  {FirstSubItemCommand + 14 * SubItemCommands + 3, "&Four", false, true}};
+  const std::vector<TMenuEntry> subEntries = MenuEntries(entry.Submenu);
+  ASSERT_EQ(subEntries.size(), std::size(expected));
+  for (std::size_t i = 0; i < subEntries.size(); ++i) {
+    SCOPED_TRACE(expected[i].text);
+    EXPECT_EQ(subEntries[i].Id, expected[i].id);
+    EXPECT_EQ(subEntries[i].Text, expected[i].text);
+    EXPECT_EQ(subEntries[i].Grayed, expected[i].grayed);
+    EXPECT_EQ(subEntries[i].Checked, expected[i].checked);
+  }
+
+  more->Enabled = false;
+  sys->RebuildMenu();
+  EXPECT_TRUE(Entries().back().Grayed) << "the entry takes the item's state";
+
+  PostMessage(sys->FTrayWindow, WM_COMMAND, FirstSubItemCommand + 14 * SubItemCommands + 3, 0);
+  PostMessage(sys->FTrayWindow, WM_COMMAND, FirstSubItemCommand + 14 * SubItemCommands + 9, 0);
+  Pump();
+  ASSERT_EQ(clicks.size(), 1u);
+  EXPECT_EQ(clicks[0].item, "&Four");
+  EXPECT_EQ(clicks[0].sender, sys);
+}
+
 TEST_F(TrayTest, SessionAndCloseRequestsToTheTrayWindow) {
   Start(true);
   sys->FOnShutdown = [this](TObject*) { events.push_back("shutdown"); };

@@ -128,6 +128,54 @@ TEST_F(WindowMenuTest, PopupIsPlacedByItsAlignmentAndPostsTheChosenCommand) {
   EXPECT_EQ(commands, std::vector<std::uint32_t>{SC_MINIMIZE});
 }
 
+// An entry opens a menu of its own; its entries' commands reach the owner
+// as the others' do, and the menu is the caller's to free.
+TEST_F(WindowMenuTest, ASubmenuOpensFromItsEntryAndPostsItsCommands) {
+  HMENU sub = CreatePopupMenu();
+  ASSERT_NE(sub, nullptr);
+  EXPECT_EQ(GetSystemMenu(nullptr, false), nullptr);
+  AppendMenuA(sub, MF_STRING, 1280, "One");
+  AppendMenuA(sub, MF_STRING | MF_GRAYED | MF_DISABLED, 1281, "Two");
+  ASSERT_TRUE(AppendMenuA(menu, MF_POPUP, reinterpret_cast<std::uintptr_t>(sub), "More"));
+  EXPECT_FALSE(AppendMenuA(menu, MF_POPUP, 1234, "no menu there"));
+  const TMenuEntry entry = MenuEntries(menu).back();
+  EXPECT_EQ(entry.Text, "More");
+  EXPECT_EQ(entry.Submenu, sub);
+  EXPECT_EQ(entry.Id, NoMenuItem);
+  EXPECT_EQ(GetMenuItemCount(sub), 2);
+
+  std::vector<std::string> shown;
+  QTimer::singleShot(20, [&] {
+    auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(popup, nullptr);
+    QMenu* more = popup->actions().back()->menu();
+    ASSERT_NE(more, nullptr);
+    for (QAction* a : more->actions()) shown.push_back(a->text().toStdString() + (a->isEnabled() ? "" : " (grey)"));
+    // As the user opens it: to its entry, the right arrow, then Enter.
+    popup->setActiveAction(popup->actions().back());
+    QKeyEvent right(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
+    QApplication::sendEvent(popup, &right);
+    QTimer::singleShot(20, [more] {
+      more->setActiveAction(more->actions().at(0));
+      QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+      QApplication::sendEvent(more, &enter);
+    });
+    // Never left open, whatever happened.
+    QTimer::singleShot(3000, popup, &QMenu::close);
+  });
+  TrackPopupMenu(menu, 0, 10, 10, wnd);
+  QElapsedTimer clock;
+  clock.start();
+  while (commands.empty() && clock.elapsed() < 2000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  EXPECT_EQ(shown, (std::vector<std::string>{"One", "Two (grey)"}));
+  EXPECT_EQ(commands, std::vector<std::uint32_t>{1280});
+
+  RemoveMenu(menu, std::uint32_t(GetMenuItemCount(menu) - 1), MF_BYPOSITION);
+  EXPECT_TRUE(DestroyMenu(sub));
+  EXPECT_FALSE(DestroyMenu(sub));
+  EXPECT_FALSE(DestroyMenu(menu)) << "a window's menu goes with its window";
+}
+
 TEST_F(WindowMenuTest, HandOversFromWorkersAreServedWhileThePopupIsOpen) {
   std::atomic<bool> served{false};
   bool servedWhileOpen = false;

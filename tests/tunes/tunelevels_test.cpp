@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/mididevice.h"
+#include "sound/chimevolume.h"
 #include "tests/common/testhome.h"
 #include "tests/tunes/levels/partsound.h"
 
@@ -75,4 +76,29 @@ TEST_F(TuneLevels, StrokesAreOneStrikeAndBellsRingOn) {
   // The hour bell rings on past its part, to the next stroke and after the
   // last one; a damped bell fell below -50 dBFS after 1.6 s.
   EXPECT_GE(Part("1Westminster.mid").RingSeconds, 2.5);
+}
+
+// The chime volume follows its curve through the synthesizer: each
+// instrument's level below its full one within 1.5 dB of the curve at 50
+// and 10, and silent at 0.
+TEST_F(TuneLevels, TheChimeVolumeFollowsItsCurveForEveryInstrument) {
+  MidiDeviceRenderToMemory(true);
+  MidiDeviceSetSoundFontFile(SoundFont);
+  const std::string scratch = std::string(TUNES_SCRATCH_DIR) + "/volume";
+  for (const char* set : InstrumentSets) {
+    SCOPED_TRACE(set);
+    const std::string part = std::string(TUNES_MID_DIR) + "/1" + set + ".mid";
+    TPartSound full;
+    ASSERT_TRUE(MeasurePartAtVolume(part, 100, scratch, full));
+    EXPECT_NEAR(full.LoudestDb, Part(std::string("1") + set + ".mid").LoudestDb, 0.2) << "100 is the part itself";
+    for (int volume : {50, 10}) {
+      TPartSound sound;
+      ASSERT_TRUE(MeasurePartAtVolume(part, volume, scratch, sound));
+      EXPECT_NEAR(sound.LoudestDb - full.LoudestDb, VolumeDb(volume), 1.5) << volume;
+    }
+    TPartSound silent;
+    ASSERT_TRUE(MeasurePartAtVolume(part, 0, scratch, silent));
+    EXPECT_LE(silent.PeakDb, -90) << "silent";
+  }
+  MidiDeviceShutdown();
 }

@@ -1,7 +1,8 @@
 // dialogshot OUT.png [LANGUAGE.ll2]: the settings dialog as the user sees
 // it, over a clock from the built-in carrier with the style "Ships Bells -
-// Standard", so that the sets with a bell part of their own show the bell;
-// with a language file, in that language.
+// Standard", so that the sets with a bell part of their own show the bell,
+// and quiet hours from 22:00 to 07:00; with a language file, in that
+// language.
 #include <QImage>
 #include <QTimer>
 #include <QWidget>
@@ -45,6 +46,11 @@ int main(int argc, char** argv) {
   if (!LoadCarrierBitmap(carrier)) return 1;
   auto* clock = new TTocsal(nullptr, &carrier);
   clock->SetStyle("Ships Bells - Standard");
+  // Quiet hours on, so that their lists show as they are used.
+  clock->FVolume = 70;
+  clock->FQuietFrom = 22 * 60;
+  clock->FQuietTo = 7 * 60;
+  clock->FNightVolume = 30;
   TTocsalDialog* dialog = TocsalDialog();
   if (!dialog) return 1;
   dialog->SetClock(clock);

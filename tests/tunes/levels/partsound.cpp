@@ -7,6 +7,7 @@
 #include <map>
 
 #include "platform/mididevice.h"
+#include "sound/chimevolume.h"
 #include "sound/playmidi.h"
 #include "tests/common/midireader.h"
 #include "tests/common/testfiles.h"
@@ -166,4 +167,13 @@ std::vector<TSetLevels> SetLevels(const std::vector<TPartSound>& parts) {
   std::vector<TSetLevels> levels;
   for (const auto& [name, set] : sets) levels.push_back(set);
   return levels;
+}
+
+const char* const InstrumentSets[5] = {"Westminster", "Calm Tranquilness", "Charm", "Cheerful", "Muted Tinkle"};
+
+bool MeasurePartAtVolume(const std::string& path, int volume, const std::string& scratch, TPartSound& sound) {
+  std::filesystem::create_directories(scratch);
+  const std::string copy = scratch + "/" + std::filesystem::path(path).filename().string();
+  WriteFile(copy, ScaleMidiVolume(ReadFile(path), volume));
+  return MeasurePart(copy, sound);
 }

@@ -42,3 +42,10 @@ struct TSetLevels {
   double Spread() const { return Loudest - Quietest; }
 };
 std::vector<TSetLevels> SetLevels(const std::vector<TPartSound>& parts);
+
+// The part played at a chime volume (sound/chimevolume.h), as the clock
+// writes it: a scaled copy in scratch is measured. False as MeasurePart.
+bool MeasurePartAtVolume(const std::string& path, int volume, const std::string& scratch, TPartSound& sound);
+
+// The chimes part of one set of each instrument, by set name.
+extern const char* const InstrumentSets[5];

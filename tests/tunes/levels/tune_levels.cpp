@@ -3,7 +3,8 @@
 // Markdown tables, per part its peak, the level of its loudest 400 ms, its
 // length, how long it rings above -50 dBFS, its leading silence, the level
 // left at its end and the strikes heard; then the spread of each set and
-// the band all sets lie in. With --wav the renders are kept as
+// the band all sets lie in, and one set of each instrument at the chime
+// volumes 100, 50, 10 and 0. With --wav the renders are kept as
 // <folder>/<soundfont name>/<part>.wav.
 #include <algorithm>
 #include <cstdio>
@@ -52,6 +53,32 @@ void Table(const std::string& font, const std::vector<TPartSound>& parts) {
               peak, spread, low, high, high - low);
 }
 
+// The chimes part of one set of each instrument at the volumes of the
+// dialog's bar, against the curve the bar follows.
+void VolumeTable(const std::string& folder, const std::string& font) {
+  const int volumes[] = {100, 50, 10, 0};
+  std::printf("\n%s, loudest 400 ms in dBFS, and below the part at 100 (the curve: 0, -10.0, -33.2, silent)\n\n",
+              font.c_str());
+  std::printf("| set | 100 | 50 | 10 | 0 |\n|---|--:|--:|--:|--:|\n");
+  const std::string scratch = (std::filesystem::temp_directory_path() / "tune_levels_volume").string();
+  for (const char* set : InstrumentSets) {
+    double full = 0;
+    std::string row = std::string("| ") + set;
+    for (int volume : volumes) {
+      TPartSound sound;
+      MeasurePartAtVolume(folder + "/1" + set + ".mid", volume, scratch, sound);
+      if (volume == 100) full = sound.LoudestDb;
+      char cell[48];
+      if (volume == 100) std::snprintf(cell, sizeof cell, " | %.1f", sound.LoudestDb);
+      else if (sound.LoudestDb <= -119) std::snprintf(cell, sizeof cell, " | silent");
+      else std::snprintf(cell, sizeof cell, " | %.1f (%.1f)", sound.LoudestDb, sound.LoudestDb - full);
+      row += cell;
+    }
+    std::printf("%s |\n", row.c_str());
+  }
+  std::filesystem::remove_all(scratch);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -75,6 +102,7 @@ int main(int argc, char** argv) {
       std::filesystem::create_directories(wavs);
     }
     Table(argv[i], MeasureFolder(argv[1], wavs));
+    VolumeTable(argv[1], argv[i]);
   }
   MidiDeviceShutdown();
   return 0;

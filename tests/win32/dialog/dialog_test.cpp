@@ -94,7 +94,15 @@ TEST_F(Win32Dialog, TheLayoutRulesHoldWithTheSystemsControlHeights) {
   EXPECT_EQ(d.FQuarterCheck->Left(), d.FSoundCheck->Left() + 12);
   EXPECT_EQ(d.FQuarterCheck->Top(), d.FSoundCheck->Bottom());
   EXPECT_EQ(d.FSizeBar->Top(), d.FSizeLabel->Bottom());
-  EXPECT_EQ(d.FTestButton->Top(), d.FSizeBar->Bottom() + 16);
+  EXPECT_EQ(d.FVolumeLabel->Top(), d.FSizeBar->Bottom() + 5);
+  EXPECT_EQ(d.FVolumeBar->Top(), d.FVolumeLabel->Bottom());
+  EXPECT_EQ(d.FQuietCheck->Top(), d.FVolumeBar->Bottom() + 5);
+  EXPECT_EQ(d.FQuietFromBox->Top(), d.FQuietFromLabel->Bottom());
+  EXPECT_EQ(d.FQuietToBox->Top(), d.FQuietFromBox->Top());
+  EXPECT_LT(d.FQuietFromBox->Height(), 3 * d.FQuietFromBox->ItemHeight()) << "the closed box's height";
+  EXPECT_EQ(d.FNightBox->Top(), d.FNightLabel->Bottom());
+  EXPECT_EQ(d.FNightBox->Left() + d.FNightBox->Width(), d.FSizeBar->Left() + d.FSizeBar->Width());
+  EXPECT_EQ(d.FTestButton->Top(), d.FNightBox->Bottom() + 16);
   EXPECT_EQ(d.FCloseButton->Top(), d.FDefaultsButton->Bottom() + 10);
   EXPECT_EQ(d.FForm->ClientHeight(), 5 + bottom);
   EXPECT_EQ(d.FForm->ClientWidth(), d.FSoundCheck->Left() + d.FSoundCheck->Width() + 10);
@@ -119,6 +127,13 @@ TEST_F(Win32Dialog, TheUserChangesTheClockWithTheMouseAndTheKeys) {
     const TRect item = d.FChimeList->ItemRect(chosen);
     driver::ClickAt(Native(d.FChimeList), item.Left + 30, (item.Top + item.Bottom) / 2);
     EXPECT_EQ(clock_->FChimeName, name);
+
+    driver::Focus(Native(d.FVolumeBar));
+    driver::Key(driver::VkHome);
+    EXPECT_EQ(clock_->FVolume, 0);
+    driver::Key(driver::VkEnd);
+    EXPECT_EQ(clock_->FVolume, 100);
+    EXPECT_EQ(d.FVolumeLabel->Caption(), "Vo&lume 100%");
 
     driver::Focus(Native(d.FSoundCheck));
     driver::Key(driver::VkSpace);

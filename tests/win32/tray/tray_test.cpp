@@ -171,6 +171,32 @@ TEST_F(Win32Tray, ThePopupTakesItsAcceleratorKeysAndRefusesGreyedEntries) {
   EXPECT_EQ(Commands(), std::vector<std::uint32_t>{1025});
 }
 
+// An entry opens a menu of the program's own: its key opens it, its
+// entries post their commands, and it outlives the entry until freed.
+TEST_F(Win32Tray, ASubmenuOpensByItsKeyAndItsEntriesPostTheirCommands) {
+  NEEDS_DISPLAY();
+  Clear();
+  HMENU sub = CreatePopupMenu();
+  ASSERT_NE(sub, nullptr);
+  AppendMenuA(sub, MF_STRING, 1280, "&Next Chime");
+  AppendMenuA(sub, MF_STRING | MF_GRAYED, 1282, "&Until Quiet Hours End");
+  AppendMenuA(menu, MF_STRING, 1025, "&Settings...");
+  ASSERT_TRUE(AppendMenuA(menu, MF_POPUP, reinterpret_cast<std::uintptr_t>(sub), "Si&lence"));
+  const std::vector<TMenuEntry> entries = MenuEntries(menu);
+  ASSERT_EQ(entries.size(), 2u);
+  EXPECT_EQ(entries[1].Submenu, sub);
+  EXPECT_EQ(entries[1].Id, NoMenuItem);
+  EXPECT_EQ(entries[1].Text, "Si&lence");
+  ASSERT_EQ(MenuEntries(sub).size(), 2u);
+  EXPECT_TRUE(MenuEntries(sub)[1].Grayed);
+  EXPECT_TRUE(PopupPressing("ln"));
+  EXPECT_EQ(Commands(), std::vector<std::uint32_t>{1280});
+  EXPECT_TRUE(RemoveMenu(menu, 1, MF_BYPOSITION));
+  EXPECT_EQ(GetMenuItemCount(sub), 2);
+  EXPECT_TRUE(DestroyMenu(sub));
+  EXPECT_FALSE(DestroyMenu(sub));
+}
+
 // The application window's menu is its system menu, which the system would
 // grey by the owner's styles as it opens (Restore for a window that is not
 // minimised): what the program set is what shows.
