@@ -4,17 +4,22 @@
 #include "platform/application.h"
 #include "platform/menu.h"
 #include "platform/signals.h"
+#include "platform/standardstreams.h"
 #include "shell/commandline.h"
 #include "shell/mainform.h"
 #include "shell/modules.h"
 #include "tray/sysmenu.h"
 
 int main(int argc, char** argv) {
+  OpenClosedStandardStreams();
   if (std::optional<int> status = AnswerCommandLine(argc, argv)) return *status;
   HoldTerminationSignals();
   RunModuleStartups();
   TApplication* app = Application();
   app->Initialize("xcb");
+  // A later start only asks the running clock to come into view: it ends
+  // here, before the tray and the session bus are touched.
+  TForm1::EndIfRunningAlready();
 
   // Session end and SIGTERM, SIGHUP and SIGINT reach the tray window as
   // the end of the session, so every end goes through ExitSystem.

@@ -1,5 +1,6 @@
 #include "shell/mainform.h"
 
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -154,19 +155,7 @@ void TForm1::ShowHushInTray(TObject*) {
 void TForm1::FormCreate(TObject*) {
   if (!Guard([&] {
         // The self-integrity check of the program's own file has no content yet.
-        // A later start brings this clock into view: whoever lost it finds
-        // it by starting the program again.
-        General()->FOnLaterStart = [](TObject*) {
-          Guard([] {
-            if (TSysMenu* menu = SysMenu()) menu->Restore();
-            Application()->BringToFront();
-          });
-        };
-        if (General()->AlreadyRunning(ProductName)) {
-          // Another instance runs, asked to come into view: end at once,
-          // showing and touching nothing here.
-          EndProcessNow(0);
-        }
+        EndIfRunningAlready();
         Clock = new TTocsal(this, &criFiles);
         Clock->FOnHushChange = [this](TObject* sender) { ShowHushInTray(sender); };
         criFiles.SetSize(1, 1);
@@ -185,6 +174,27 @@ void TForm1::FormCreate(TObject*) {
         _StartupLink(ProgramFilePath(), ProductName, false);
       }))
     General()->FatalOutOfMemory();
+}
+
+void TForm1::EndIfRunningAlready() {
+  static bool checked = false;
+  if (checked) return;
+  checked = true;
+  // A later start brings this clock into view: whoever lost it finds it by
+  // starting the program again.
+  General()->FOnLaterStart = [](TObject*) {
+    Guard([] {
+      if (TSysMenu* menu = SysMenu()) menu->Restore();
+      Application()->BringToFront();
+    });
+  };
+  if (!General()->AlreadyRunning(ProductName)) return;
+  // Another instance runs and was asked to come into view: end at once,
+  // showing and touching nothing here. One that did not answer leaves the
+  // user with no clock in view, and is told so.
+  if (General()->FHolderAnswered) EndProcessNow(0);
+  std::fprintf(stderr, "tocsal: Tocsal is running already but did not answer the request to come into view\n");
+  EndProcessNow(1);
 }
 
 // The about box shows the clock as drawn now, at start-up: later changes

@@ -17,6 +17,12 @@ class TForm1 : public TForm {
   ~TForm1() override;
 
   void FormCreate(TObject* sender);
+  // The single-instance check of FormCreate, done once: the program's entry
+  // does it before any tray or bus work, so that a later start ends
+  // without touching either. A later start that finds another instance
+  // ends here, with status 0 when that one heard the ask to come into
+  // view, else with one line on standard error and status 1.
+  static void EndIfRunningAlready();
   void FormClose(TObject* sender, TCloseAction& action);
   void FormCloseQuery(TObject* sender, bool& canClose);
   // Ends the program in order; never returns.

@@ -177,19 +177,23 @@ bool TGeneral::AlreadyRunning(const std::string& name) {
     std::fprintf(stderr, "tocsal: %s\n", refusal.c_str());
     std::_Exit(1);
   }
+  FHolderAnswered = false;
   Guard([&] {
     if (lockName.empty()) return;
+    // Where the session has no private runtime folder, the channel's socket
+    // lives in a folder of the program's own beside the lock.
+    const std::string fallback = FolderOf(lockName) + "Channel";
     // The instance that holds the lock hears later starts, and a later
     // start asks it to come into view before it ends.
     if (!result) {
-      ListenForLaterStarts(lockName, [] {
+      ListenForLaterStarts(lockName, fallback, [] {
         if (instance && instance->FOnLaterStart) {
           TNotifyEvent event = instance->FOnLaterStart;
           event(instance.get());
         }
       });
     } else {
-      AskRunningInstanceToShow(lockName);
+      FHolderAnswered = AskRunningInstanceToShow(lockName, fallback);
     }
   });
   return result;

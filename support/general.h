@@ -28,10 +28,12 @@ class TGeneral : public TObject {
   // is no second instance to defer to: one line on standard error, and the
   // process ends with status 1. The holder hears later starts
   // (FOnLaterStart); a later start asks the holder to come into view before
-  // it answers true.
+  // it answers true, and FHolderAnswered tells whether the holder heard it.
   bool AlreadyRunning(const std::string& name);
   // Another start of the program by this user found this one running.
   TNotifyEvent FOnLaterStart;
+  // After AlreadyRunning answered true: the running instance heard the ask.
+  bool FHolderAnswered = false;
 
   std::string FilledText(int count, char character);
   // Replaces every occurrence of search, left to right; inserted text is

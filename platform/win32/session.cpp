@@ -1,4 +1,5 @@
 #include "platform/session.h"
+#include "platform/standardstreams.h"
 
 #include <csignal>
 #include <functional>
@@ -105,3 +106,6 @@ void InstallTerminationSignals(std::function<void(int signal)> onSignal) {
   signalHandler = std::move(onSignal);
   win32::WatchConsoleControl(OnConsoleControl);
 }
+
+// A Windows program of the GUI subsystem has no standard streams to guard.
+void OpenClosedStandardStreams() {}

@@ -216,9 +216,9 @@ std::string LaterStartChannelName(const std::string& key) {
   return std::string(name, std::size_t(n));
 }
 
-bool ListenForLaterStarts(const std::string& key, std::function<void()> onStart) {
+bool ListenForLaterStarts(const std::string& key, const std::string&, std::function<void()> onStart) {
   LaterStart() = std::move(onStart);
   return win32::ListenForStarts(LaterStartChannelName(key), HeardLaterStart);
 }
 
-bool AskRunningInstanceToShow(const std::string& key) { return win32::AskListener(LaterStartChannelName(key)); }
+bool AskRunningInstanceToShow(const std::string& key, const std::string&) { return win32::AskListener(LaterStartChannelName(key)); }
