@@ -1,6 +1,10 @@
 #include "platform/trayicon.h"
 
 #include <QApplication>
+#include <QDBusConnection>
+#include <QDBusError>
+#include <QDBusMessage>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QPixmap>
 #include <QSystemTrayIcon>
@@ -16,6 +20,7 @@
 #include <utility>
 
 #include "platform/bitmap.h"
+#include "platform/coalescedcall.h"
 #include "platform/winconst.h"
 
 namespace {
@@ -24,6 +29,9 @@ struct Added {
   std::unique_ptr<QSystemTrayIcon> icon;
   std::uint32_t callbackMessage = 0;
   std::string tip;
+  // A storm of clicks (a host's item calls) is passed on once a tick at
+  // most, for each kind of click.
+  std::map<std::intptr_t, std::unique_ptr<TCoalescedCall>> clicks;
 };
 
 using Key = std::pair<HWND, std::uint32_t>;
@@ -88,6 +96,48 @@ bool OnPath(const char* program) {
   return false;
 }
 
+// How long the StatusNotifier watcher on the session bus has to answer
+// before it counts as no host.
+constexpr int kHostCheckMs = 1000;
+
+bool NoAnswer(const QDBusMessage& reply) {
+  if (reply.type() != QDBusMessage::ErrorMessage) return false;
+  const QDBusError::ErrorType type = QDBusError(reply).type();
+  return type == QDBusError::NoReply || type == QDBusError::Timeout || type == QDBusError::TimedOut;
+}
+
+// The toolkit asks the watcher, once, whether a host shows items, and waits
+// for each of its two calls as long as the bus lets it (25 s). Asked here
+// first, on a connection of our own to the given address: a watcher that
+// does not answer both within the time counts as no host.
+bool WatcherSilent(const std::string& address) {
+  const QString name = QStringLiteral("tocsal-host-check");
+  bool silent = false;
+  {
+    QDBusConnection bus = QDBusConnection::connectToBus(QString::fromStdString(address), name);
+    if (bus.isConnected()) {
+      const QString watcher = QStringLiteral("org.kde.StatusNotifierWatcher");
+      QElapsedTimer spent;
+      spent.start();
+      QDBusMessage introspect = QDBusMessage::createMethodCall(watcher, QStringLiteral("/StatusNotifierWatcher"),
+                                                               QStringLiteral("org.freedesktop.DBus.Introspectable"),
+                                                               QStringLiteral("Introspect"));
+      QDBusMessage reply = bus.call(introspect, QDBus::Block, kHostCheckMs);
+      silent = NoAnswer(reply);
+      if (reply.type() == QDBusMessage::ReplyMessage) {
+        QDBusMessage get = QDBusMessage::createMethodCall(watcher, QStringLiteral("/StatusNotifierWatcher"),
+                                                          QStringLiteral("org.freedesktop.DBus.Properties"),
+                                                          QStringLiteral("Get"));
+        get << watcher << QStringLiteral("IsStatusNotifierHostRegistered");
+        const int left = kHostCheckMs - int(spent.elapsed());
+        silent = left <= 0 || NoAnswer(bus.call(get, QDBus::Block, left));
+      }
+    }
+  }
+  QDBusConnection::disconnectFromBus(name);
+  return silent;
+}
+
 // The first icon makes the toolkit look for a StatusNotifier host on the
 // session bus. Without a bus address, without a bus in the runtime folder
 // and without dbus-launch, that look forks the whole process to run a
@@ -102,21 +152,38 @@ class NoBusToStart {
     if (asked) return;
     asked = true;
     const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
-    if (address && *address) return;
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
     const std::string bus = std::string(runtime && *runtime ? runtime : "/run/user/" + std::to_string(::getuid())) + "/bus";
-    if (IsSocket(bus) || OnPath("dbus-launch")) return;
+    const bool given = address && *address;
+    if (given || IsSocket(bus)) {
+      // A silent watcher: the toolkit's look goes to the missing bus too, and
+      // the icon is left to an XEmbed tray.
+      if (!WatcherSilent(given ? std::string(address) : "unix:path=" + bus)) return;
+      if (given) previous_ = address;
+      set_ = ::setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + bus + ".none").c_str(), 1) == 0;
+      return;
+    }
+    if (OnPath("dbus-launch")) return;
     set_ = ::setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + bus).c_str(), 1) == 0;
   }
   ~NoBusToStart() {
-    if (set_) ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
+    if (!set_) return;
+    if (previous_.empty()) ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
+    else ::setenv("DBUS_SESSION_BUS_ADDRESS", previous_.c_str(), 1);
   }
   NoBusToStart(const NoBusToStart&) = delete;
   NoBusToStart& operator=(const NoBusToStart&) = delete;
 
  private:
   bool set_ = false;
+  std::string previous_;
 };
+
+void Post(const Key& key, std::intptr_t mouse) {
+  auto it = Icons().find(key);
+  if (it == Icons().end() || it->second.callbackMessage == 0) return;
+  PostMessage(key.first, it->second.callbackMessage, key.second, mouse);
+}
 
 void Forward(const Key& key, QSystemTrayIcon::ActivationReason reason) {
   auto it = Icons().find(key);
@@ -128,7 +195,9 @@ void Forward(const Key& key, QSystemTrayIcon::ActivationReason reason) {
     case QSystemTrayIcon::DoubleClick: mouse = WM_LBUTTONDBLCLK; break;
     default: return;
   }
-  PostMessage(key.first, it->second.callbackMessage, key.second, mouse);
+  std::unique_ptr<TCoalescedCall>& click = it->second.clicks[mouse];
+  if (!click) click = std::make_unique<TCoalescedCall>(50, [key, mouse] { Post(key, mouse); });
+  click->Request();
 }
 
 }  // namespace

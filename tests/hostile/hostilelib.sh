@@ -1,0 +1,84 @@
+# Shared steps of the checks that attack the running clock as another
+# user, as the same user in bulk, through its tray item and with hostile
+# files, on top of the end-to-end helpers. Each check prints its figures.
+source "$(dirname "${BASH_SOURCE[0]}")/../e2e/lib.sh"
+HERE=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+LOCK="$DATA/System/Critical/Active/Tocsal"
+
+# Milliseconds since the epoch.
+now_ms() { date +%s%3N; }
+
+# A command as the user nobody (only root can act as another user).
+need_other_user() {
+  need setpriv
+  [ "$(id -u)" = 0 ] || { echo "skipped: acting as another user needs root"; exit 77; }
+}
+as_nobody() { setpriv --reuid=65534 --regid=65534 --clear-groups "$@"; }
+
+# The channel's socket where the running clock listens now, and the name
+# an older clock listened on in the abstract namespace (which anyone could
+# take or flood): an attacker tries both.
+channel_path() { /usr/bin/python3 "$HERE/channel_client.py" path "$LOCK"; }
+abstract_name() { /usr/bin/python3 "$HERE/channel_client.py" abstract "$LOCK"; }
+
+# Records a hash of the clock window's picture ten times a second (the
+# seconds hand moves once a second) until stop_redraw_watch.
+start_redraw_watch() {
+  local win=$1
+  (
+    while :; do
+      if sum=$(xwd -id "$win" -silent 2>/dev/null | md5sum); then echo "$(now_ms) ${sum%% *}"; fi
+      sleep 0.1
+    done
+  ) >"$W/redraw.log" 2>/dev/null &
+  REDRAW_WATCH=$!
+  PIDS+=($REDRAW_WATCH)
+}
+stop_redraw_watch() {
+  kill "$REDRAW_WATCH" 2>/dev/null || true
+  wait "$REDRAW_WATCH" 2>/dev/null || true
+  [ "$(awk '{ print $2 }' "$W/redraw.log" | sort -u | wc -l)" -ge 2 ] || fail "the redraw watch saw no change of the clock"
+}
+# The longest time in ms between two changes of the picture while watched.
+longest_pause() {
+  awk 'NR == 1 { last = $1; hash = $2; start = $1 }
+       $2 != hash { if ($1 - last > longest) longest = $1 - last; last = $1; hash = $2 }
+       { end = $1 }
+       END { if (end - last > longest) longest = end - last; print longest + 0 }' "$W/redraw.log"
+}
+
+# Minimises the clock as a taskbar would and waits until it is iconified.
+minimise_clock() {
+  local w
+  w=$(managed_clock) || fail "no clock to minimise"
+  xdotool windowminimize "$w"
+  wait_for clock_is Iconic || fail "the clock did not minimise (it is $(clock_state))"
+}
+
+# Runs a second start; its exit status in SECOND_STATUS and how long it
+# took in SECOND_MS; with "restored", also waits for the clock to be shown
+# again and gives that time in RESTORED_MS (-1 when it was not).
+second_start() {
+  local t0 i
+  t0=$(now_ms)
+  SECOND_STATUS=0
+  timeout 30 "$PROGRAM" >"$W/second.log" 2>&1 || SECOND_STATUS=$?
+  SECOND_MS=$(($(now_ms) - t0))
+  RESTORED_MS=-1
+  if [ "${1:-}" = restored ]; then
+    for i in $(seq 50); do
+      if clock_is Normal; then RESTORED_MS=$(($(now_ms) - t0)); break; fi
+      sleep 0.1
+    done
+  fi
+}
+
+# CPU time of a process so far, in clock ticks (user and system).
+cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
+rss_kb() { awk '/^VmRSS/ { print $2 }' "/proc/$1/status"; }
+
+# Under the window manager: waits until the clock is shown; its window in WIN.
+wait_clock_shown() {
+  wait_for clock_is Normal || { tail -n 20 "$W/program.log" >&2; fail "the clock was not shown (it is $(clock_state))"; }
+  WIN=$(managed_clock)
+}
