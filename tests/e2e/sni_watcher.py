@@ -1,8 +1,10 @@
 #!/usr/bin/python3
 """A stand-in for a StatusNotifierItem desktop (KDE Plasma, an AppIndicator
 host): the watcher service with a host registered. It writes the service
-name of every item that registers, one a line, to the file given."""
+name of every item that registers, one a line, to the file given. With
+--silent it takes the watcher's name and never answers a call."""
 import sys
+import time
 
 import dbus
 import dbus.service
@@ -73,7 +75,17 @@ class Watcher(dbus.service.Object):
         return self._properties()
 
 
+def silent():
+    # No main loop: every call waits in the queue unanswered.
+    bus = dbus.SessionBus()
+    bus.request_name(WATCHER)
+    while True:
+        time.sleep(3600)
+
+
 def main():
+    if "--silent" in sys.argv:
+        silent()
     DBusGMainLoop(set_as_default=True)
     bus = dbus.SessionBus()
     watcher = Watcher(bus, sys.argv[1])

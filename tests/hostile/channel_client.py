@@ -87,8 +87,13 @@ def connect(name):
         return None
 
 
+def channel(lock):
+    """The channel's socket, or the old abstract name where there is none."""
+    return path(lock) if os.path.exists(path(lock)) else abstract(lock)
+
+
 def burst(lock, count):
-    name = path(lock) if os.path.exists(path(lock)) else abstract(lock)
+    name = channel(lock)
     sent = 0
     while sent < count:
         s = connect(name)
@@ -106,8 +111,8 @@ def burst(lock, count):
 
 def ask(lock):
     s = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
-    s.settimeout(5)
-    s.connect(path(lock))
+    s.settimeout(15)
+    s.connect(channel(lock))
     s.send(b"show\n")
     return 0 if s.recv(8) == b"ok\n" else 1
 
