@@ -13,7 +13,8 @@
   X(delete_fluid_audio_driver) X(new_fluid_player) X(delete_fluid_player) X(fluid_player_add_mem)  \
   X(fluid_player_play) X(fluid_player_get_status) X(fluid_player_get_total_ticks)                  \
   X(fluid_player_set_playback_callback) X(fluid_player_set_tick_callback) X(fluid_is_midifile)     \
-  X(fluid_is_soundfont) X(fluid_set_log_function)
+  X(fluid_is_soundfont) X(fluid_set_log_function) X(fluid_synth_noteon) X(fluid_synth_noteoff)       \
+  X(fluid_synth_reverb_on) X(fluid_synth_chorus_on)
 
 struct TFluidLibrary {
 #define TOCSAL_FLUID_ENTRY(name) decltype(&::name) name = nullptr;

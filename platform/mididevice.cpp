@@ -22,6 +22,13 @@ namespace {
 // A file that fails to load never reaches its last tick; this slow check
 // catches the player giving up instead.
 constexpr int kFailureCheckMs = 500;
+// A soundfont that loads in the usual few tens of milliseconds is waited
+// for where it is asked for; a slower one goes on loading while the clock
+// runs, and is looked at this often.
+constexpr int kLoadWaitMs = 250;
+constexpr int kLoadCheckMs = 50;
+
+enum class TSynthState { kReady, kLoading, kFailed };
 
 struct TSequence {
   MCIDEVICEID id = 0;
@@ -41,7 +48,7 @@ class TMidiDevice {
 
   bool StreamOpen() const { return synth_.StreamOpen(); }
   bool SynthLoaded() const { return synth_.Loaded(); }
-  bool Prepare() { return FluidLibrary() && LoadSynth(); }
+  bool Prepare() { return FluidLibrary() && LoadSynth() != TSynthState::kFailed; }
   void Shutdown() { FreeSynth(); }
   void SetSoundFontFolder(const std::string& folder);
   void SetSoundFontFile(const std::string& file);
@@ -53,7 +60,8 @@ class TMidiDevice {
   std::vector<std::int16_t> TakeAudio() { return synth_.TakeAudio(); }
 
  private:
-  bool LoadSynth();
+  TSynthState LoadSynth();
+  void WatchLoad();
   void ReleaseSynth();
   void FreeSynth();
   bool OpenStream();
@@ -79,6 +87,7 @@ class TMidiDevice {
   QSocketNotifier* wakeNotifier_ = nullptr;
   QTimer* idleTimer_ = nullptr;
   QTimer* failureTimer_ = nullptr;
+  QTimer* loadTimer_ = nullptr;
   std::int64_t idleSinceFrame_ = -1;
 };
 
@@ -89,7 +98,7 @@ TMidiDevice& Device() {
   return *device;
 }
 
-bool TMidiDevice::LoadSynth() {
+TSynthState TMidiDevice::LoadSynth() {
   // Checked before a new player can select presets, whose samples would
   // load by name from whatever file is there now; never under a sounding
   // file, whose samples are in memory.
@@ -97,9 +106,30 @@ bool TMidiDevice::LoadSynth() {
     CloseStream();
     ReleaseSynth();
   }
-  if (synth_.Load()) return true;
+  if (synth_.Loaded()) return TSynthState::kReady;
+  // Rendering into memory has no clock to keep going: the outcome is
+  // waited for.
+  if (synth_.InMemory() ? synth_.Load() : synth_.StartLoad(synth_.Loading() ? 0 : kLoadWaitMs)) {
+    if (synth_.Loaded()) return TSynthState::kReady;
+    WatchLoad();
+    return TSynthState::kLoading;
+  }
   FreeSynth();
-  return false;
+  return TSynthState::kFailed;
+}
+
+void TMidiDevice::WatchLoad() {
+  if (!QCoreApplication::instance()) return;
+  if (!loadTimer_) {
+    loadTimer_ = new QTimer;
+    loadTimer_->setInterval(kLoadCheckMs);
+    QObject::connect(loadTimer_, &QTimer::timeout, [this] {
+      Guard([this] {
+        if (!synth_.Poll()) loadTimer_->stop();
+      });
+    });
+  }
+  if (!loadTimer_->isActive()) loadTimer_->start();
 }
 
 // The rendering thread wakes the main loop through an eventfd when a file
@@ -238,7 +268,7 @@ MCIERROR TMidiDevice::Open(std::uint32_t flags, TMciOpenParms& parms) {
   if (!FluidLibrary()) return MCIERR_HARDWARE;
   std::string bytes = std::move(file.Data());
   if (!WellFormedMidi(bytes)) return MCIERR_INVALID_FILE;
-  if (!LoadSynth()) return MCIERR_HARDWARE;
+  if (LoadSynth() != TSynthState::kReady) return MCIERR_HARDWARE;
   if (!OpenStream()) {
     // No audio output: the synthesizer and its samples would only sit in
     // memory until the next chime tries again.
@@ -266,7 +296,7 @@ MCIERROR TMidiDevice::Play(MCIDEVICEID id, std::uint32_t flags, TMciPlayParms& p
     }
     return 0;
   }
-  if (!LoadSynth()) return MCIERR_HARDWARE;
+  if (LoadSynth() != TSynthState::kReady) return MCIERR_HARDWARE;
   // The stream is open before the player starts, so that the first note is
   // rendered into a running stream rather than lost while it starts.
   if (!OpenStream()) {

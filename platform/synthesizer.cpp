@@ -4,10 +4,14 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <iterator>
+#include <mutex>
+#include <set>
+#include <thread>
 #include <utility>
 
 #include "platform/soundfontlocator.h"
@@ -26,7 +30,8 @@ constexpr int kPeriods = 8;
 // its information and debugging texts are dropped.
 // While the audio drivers are tried in turn, their complaints wait here:
 // one that fails before the next opens is no trouble of the user's.
-std::vector<std::string>* heldFluidLog = nullptr;
+// A soundfont loading on its own thread holds its complaints there too.
+thread_local std::vector<std::string>* heldFluidLog = nullptr;
 
 void PassFluidLog(int level, const char* message, void*) {
   if (level > FLUID_WARN || !message) return;
@@ -48,27 +53,110 @@ bool saidNoAudio = false;
 // The rendering thread must not outlive the process's own teardown.
 TSynthesizer* stoppedAtExit = nullptr;
 
-}  // namespace
+std::int64_t NowMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
 
-void TSynthesizer::MakeSettings() {
-  for (int level = FLUID_PANIC; level <= FLUID_DBG; ++level) Fluid().fluid_set_log_function(level, PassFluidLog, nullptr);
-  settings_ = Fluid().new_fluid_settings();
-  if (!settings_) return;
-  Fluid().fluid_settings_setint(settings_, "synth.dynamic-sample-loading", 1);
-  Fluid().fluid_settings_setnum(settings_, "synth.sample-rate", kSampleRate);
+void SayOncePer(const std::string& name, const std::string& text) {
+  static std::set<std::string> said;
+  if (said.insert(name).second) std::fprintf(stderr, "tocsal: %s\n", text.c_str());
+}
+
+fluid_settings_t* NewSettings() {
+  fluid_settings_t* settings = Fluid().new_fluid_settings();
+  if (!settings) return nullptr;
+  Fluid().fluid_settings_setint(settings, "synth.dynamic-sample-loading", 1);
+  Fluid().fluid_settings_setnum(settings, "synth.sample-rate", TSynthesizer::kSampleRate);
   // The chime parts are scored for this gain (FluidSynth's own is 0.2): their
   // loudest peaks lie near -6 dBFS with the General MIDI soundfonts.
-  Fluid().fluid_settings_setnum(settings_, "synth.gain", 0.7);
-  Fluid().fluid_settings_setstr(settings_, "player.timing-source", "sample");
+  Fluid().fluid_settings_setnum(settings, "synth.gain", 0.7);
+  Fluid().fluid_settings_setstr(settings, "player.timing-source", "sample");
   // The device resets the synthesizer itself when a sequence closes; a reset
   // from a finished player could hit the next sequence's first notes.
-  Fluid().fluid_settings_setint(settings_, "player.reset-synth", 0);
+  Fluid().fluid_settings_setint(settings, "player.reset-synth", 0);
   // About 90 ms of buffer: a clock needs no low latency, and a busy desktop
   // must not starve the stream into gaps.
-  Fluid().fluid_settings_setint(settings_, "audio.period-size", kPeriodFrames);
-  Fluid().fluid_settings_setint(settings_, "audio.periods", kPeriods);
+  Fluid().fluid_settings_setint(settings, "audio.period-size", kPeriodFrames);
+  Fluid().fluid_settings_setint(settings, "audio.periods", kPeriods);
   // Only the tests' file driver reads it: they hear nothing.
-  Fluid().fluid_settings_setstr(settings_, "audio.file.name", "/dev/null");
+  Fluid().fluid_settings_setstr(settings, "audio.file.name", "/dev/null");
+  return settings;
+}
+
+// A soundfont can load and still sound nothing (its sample headers point
+// past its end, say): one short note is rendered and its level looked at.
+// Reverb and chorus are off meanwhile, so that nothing of the note rings on
+// into the first chime.
+bool SoundsANote(fluid_synth_t* synth) {
+  constexpr int kNoteFrames = TSynthesizer::kSampleRate / 10;
+  Fluid().fluid_synth_noteon(synth, 0, 60, 100);
+  float left[kBlockFrames], right[kBlockFrames];
+  float peak = 0;
+  for (int done = 0; done < kNoteFrames; done += kBlockFrames) {
+    Fluid().fluid_synth_write_float(synth, kBlockFrames, left, 0, 1, right, 0, 1);
+    for (int i = 0; i < kBlockFrames; ++i) peak = std::max({peak, std::fabs(left[i]), std::fabs(right[i])});
+  }
+  Fluid().fluid_synth_noteoff(synth, 0, 60);
+  Fluid().fluid_synth_system_reset(synth);
+  Fluid().fluid_synth_all_sounds_off(synth, -1);
+  // A General MIDI piano's middle C peaks near a tenth of full scale.
+  return peak > 0.001f;
+}
+
+}  // namespace
+
+// One soundfont's load, shared by the main thread and the loading thread.
+// A load given up by the main thread is the loading thread's to free.
+struct TSynthesizer::TFontLoad {
+  enum TOutcome { kFailed, kSilent, kLoaded };
+  std::mutex lock;
+  bool done = false;
+  bool abandoned = false;
+  TOutcome outcome = kFailed;
+  fluid_settings_t* settings = nullptr;
+  fluid_synth_t* synth = nullptr;
+  std::vector<std::string> log;
+
+  static void Run(std::shared_ptr<TFontLoad> load, std::string name) {
+    std::vector<std::string> log;
+    heldFluidLog = &log;
+    fluid_settings_t* settings = NewSettings();
+    if (settings) {
+      Fluid().fluid_settings_setint(settings, "synth.reverb.active", 0);
+      Fluid().fluid_settings_setint(settings, "synth.chorus.active", 0);
+    }
+    fluid_synth_t* synth = settings ? Fluid().new_fluid_synth(settings) : nullptr;
+    TOutcome outcome = kFailed;
+    // Only a regular file: the synthesizer's own open would wait on a pipe.
+    if (synth && Fluid().fluid_is_soundfont(name.c_str()) && Fluid().fluid_synth_sfload(synth, name.c_str(), 1) != FLUID_FAILED) {
+      outcome = SoundsANote(synth) ? kLoaded : kSilent;
+      Fluid().fluid_synth_reverb_on(synth, -1, 1);
+      Fluid().fluid_synth_chorus_on(synth, -1, 1);
+    }
+    heldFluidLog = nullptr;
+    bool keep = false;
+    {
+      std::lock_guard<std::mutex> hold(load->lock);
+      keep = !load->abandoned && outcome == kLoaded;
+      if (keep) {
+        load->settings = settings;
+        load->synth = synth;
+      }
+      load->outcome = outcome;
+      load->log = std::move(log);
+      load->done = true;
+    }
+    if (!keep) {
+      if (synth) Fluid().delete_fluid_synth(synth);
+      if (settings) Fluid().delete_fluid_settings(settings);
+    }
+  }
+};
+
+void TSynthesizer::MakeSettings() {
+  if (settings_) Fluid().delete_fluid_settings(settings_);
+  for (int level = FLUID_PANIC; level <= FLUID_DBG; ++level) Fluid().fluid_set_log_function(level, PassFluidLog, nullptr);
+  settings_ = NewSettings();
 }
 
 TSynthesizer::TFileIdentity TSynthesizer::IdentityOf(const std::string& name) {
@@ -104,20 +192,104 @@ std::vector<std::string> TSynthesizer::SoundFonts() const {
   return SoundFontCandidates(places);
 }
 
-bool TSynthesizer::LoadSoundFont() {
-  tried_.clear();
-  loadedSoundFont_.clear();
-  for (const std::string& name : SoundFonts()) {
+// The next candidate that is a regular file starts loading on a thread of
+// its own: a soundfont that the synthesizer's parser chews on for seconds
+// must not hold up the clock. False when none is left.
+bool TSynthesizer::StartNextSoundFont() {
+  while (nextCandidate_ < candidates_.size()) {
+    const std::string& name = candidates_[nextCandidate_++];
     tried_.push_back(IdentityOf(name));
-    // Only a regular file: the synthesizer's own open would wait on a pipe.
     if (tried_.back().size < 0) continue;
-    if (Fluid().fluid_is_soundfont(name.c_str()) && Fluid().fluid_synth_sfload(synth_, name.c_str(), 1) != FLUID_FAILED) {
-      loadedSoundFont_ = name;
-      return true;
+    load_ = std::make_shared<TFontLoad>();
+    loading_ = name;
+    loadStartedMs_ = NowMs();
+    std::thread(TFontLoad::Run, load_, name).detach();
+    return true;
+  }
+  return false;
+}
+
+void TSynthesizer::Adopt(TFontLoad& load) {
+  // The candidates were listed with a settings object of this thread's.
+  if (settings_) Fluid().delete_fluid_settings(settings_);
+  settings_ = load.settings;
+  synth_ = load.synth;
+  loadedSoundFont_ = loading_;
+  candidates_.clear();
+}
+
+void TSynthesizer::GiveUpLoad() {
+  if (!load_) return;
+  std::lock_guard<std::mutex> hold(load_->lock);
+  load_->abandoned = true;
+  // Taken already: nobody will adopt it now.
+  if (load_->done && load_->synth) {
+    Fluid().delete_fluid_synth(load_->synth);
+    Fluid().delete_fluid_settings(load_->settings);
+    load_->synth = nullptr;
+    load_->settings = nullptr;
+  }
+}
+
+void TSynthesizer::NoSoundFont() {
+  std::string places = soundFontFile_.empty() ? soundFontFolder_ : soundFontFile_;
+  if (places.empty()) {
+    places = userSoundFont_.empty() ? "" : "the settings' " + userSoundFont_ + ", ";
+    places += "FluidSynth's default";
+    for (const std::string& folder : kSystemSoundFontFolders) places += ", " + folder;
+  }
+  SayOnce(saidNoSoundFont, "chimes are silent: no General MIDI soundfont could be loaded from " + places);
+  Release();
+}
+
+bool TSynthesizer::Poll() {
+  if (!load_) return false;
+  bool done = false;
+  {
+    std::lock_guard<std::mutex> hold(load_->lock);
+    done = load_->done;
+  }
+  if (done) {
+    std::shared_ptr<TFontLoad> load = std::exchange(load_, nullptr);
+    if (load->outcome == TFontLoad::kSilent) {
+      SayOncePer(loading_, "soundfont " + loading_ + " is passed over: it loads, but a test note on it is silent");
+    } else {
+      for (const std::string& line : load->log) std::fputs(line.c_str(), stderr);
+    }
+    if (load->outcome == TFontLoad::kLoaded) {
+      Adopt(*load);
+      return false;
+    }
+  } else if (NowMs() - loadStartedMs_ > kLoadBudgetMs) {
+    GiveUpLoad();
+    load_.reset();
+    SayOncePer(loading_, "soundfont " + loading_ + " is passed over: it did not load within " +
+                             std::to_string(kLoadBudgetMs / 1000) + " s");
+  } else {
+    return true;
+  }
+  if (StartNextSoundFont()) return true;
+  NoSoundFont();
+  return false;
+}
+
+bool TSynthesizer::StartLoad(int waitMs) {
+  if (synth_) return true;
+  if (!load_) {
+    MakeSettings();
+    if (!settings_) return false;
+    loadedSoundFont_.clear();
+    tried_.clear();
+    candidates_ = SoundFonts();
+    nextCandidate_ = 0;
+    if (!StartNextSoundFont()) {
+      NoSoundFont();
+      return false;
     }
   }
-  tried_.clear();
-  return false;
+  const std::int64_t until = NowMs() + waitMs;
+  while (Poll() && NowMs() < until) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  return synth_ || load_;
 }
 
 bool TSynthesizer::SoundFontChanged() const {
@@ -130,28 +302,15 @@ bool TSynthesizer::SoundFontChanged() const {
 }
 
 bool TSynthesizer::Load() {
-  if (synth_) return true;
-  MakeSettings();
-  if (!settings_) return false;
-  synth_ = Fluid().new_fluid_synth(settings_);
-  if (!synth_ || !LoadSoundFont()) {
-    // No soundfont could be loaded (or no memory for the synthesizer).
-    if (synth_) {
-      std::string places = soundFontFile_.empty() ? soundFontFolder_ : soundFontFile_;
-      if (places.empty()) {
-        places = userSoundFont_.empty() ? "" : "the settings' " + userSoundFont_ + ", ";
-        places += "FluidSynth's default";
-        for (const std::string& folder : kSystemSoundFontFolders) places += ", " + folder;
-      }
-      SayOnce(saidNoSoundFont, "chimes are silent: no General MIDI soundfont could be loaded from " + places);
-    }
-    Release();
-    return false;
-  }
-  return true;
+  if (!StartLoad(0)) return false;
+  while (Poll()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  return synth_ != nullptr;
 }
 
 void TSynthesizer::Release() {
+  GiveUpLoad();
+  load_.reset();
+  candidates_.clear();
   tried_.clear();
   if (synth_) Fluid().delete_fluid_synth(synth_);
   const bool freed = synth_ != nullptr;

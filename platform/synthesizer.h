@@ -8,6 +8,7 @@
 // nothing renders (!Rendering()).
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <utility>
 #include <string>
 #include <vector>
@@ -18,10 +19,22 @@ class TSynthesizer {
  public:
   static constexpr int kSampleRate = 44100;
 
-  // Makes the synthesizer and loads the first soundfont that loads; true
-  // when it is loaded (at once if it was). FluidLibrary() must have loaded.
+  // Makes the synthesizer with the first soundfont that loads within
+  // kLoadBudgetMs and sounds a test note, waiting for the outcome; true
+  // when it is loaded (at once if it was). A soundfont that is too slow or
+  // silent is passed over with one line on standard error. FluidLibrary()
+  // must have loaded.
   bool Load();
+  // The same without waiting for more than waitMs: the soundfonts load on
+  // a thread of their own, and Poll takes their outcome. True while loaded
+  // or still loading.
+  bool StartLoad(int waitMs);
+  // Takes the outcome of the soundfont being loaded, or gives it up once it
+  // has had its time, and goes on to the next; true while still loading.
+  bool Poll();
+  bool Loading() const { return load_ != nullptr; }
   bool Loaded() const { return synth_ != nullptr; }
+  static constexpr int kLoadBudgetMs = 4000;
   fluid_synth_t* Handle() const { return synth_; }
   // Frees the synthesizer; the stream must be closed.
   void Release();
@@ -64,10 +77,15 @@ class TSynthesizer {
   std::vector<std::int16_t> TakeAudio() { return std::exchange(audio_, {}); }
 
  private:
+  struct TFontLoad;
+
   void MakeSettings();
   std::string ConfiguredSoundFont() const;
   std::vector<std::string> SoundFonts() const;
-  bool LoadSoundFont();
+  bool StartNextSoundFont();
+  void Adopt(TFontLoad& load);
+  void GiveUpLoad();
+  void NoSoundFont();
   void StopAtExit();
 
   // A file as found: device, inode, size and modification time.
@@ -92,6 +110,13 @@ class TSynthesizer {
   std::vector<std::string> audioDrivers_;
   // The candidates tried up to and including the one that loaded.
   std::vector<TFileIdentity> tried_;
+  // While a soundfont loads: the candidates, the next one's place, and the
+  // load under way with its start.
+  std::vector<std::string> candidates_;
+  std::size_t nextCandidate_ = 0;
+  std::shared_ptr<TFontLoad> load_;
+  std::string loading_;
+  std::int64_t loadStartedMs_ = 0;
 
   bool memory_ = false;
   std::int64_t renderedFrames_ = 0;
