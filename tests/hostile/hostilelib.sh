@@ -82,3 +82,28 @@ wait_clock_shown() {
   wait_for clock_is Normal || { tail -n 20 "$W/program.log" >&2; fail "the clock was not shown (it is $(clock_state))"; }
   WIN=$(managed_clock)
 }
+
+# Starts the program with the local time running from a fixed offset so
+# that 15:00:00 (a chime) falls on the whole second CHIME_AT of real time,
+# LEAD seconds from now.
+FAKETIME_LIB=/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1
+CRAFTSF2=${TOCSAL_BINARY_DIR:-$(dirname "$PROGRAM")}/tests/hostile/craftsf2
+start_program_before_chime() {
+  local lead=$1 chime offset
+  [ -r "$FAKETIME_LIB" ] || { echo "skipped: libfaketime is not installed"; exit 77; }
+  chime=$(TZ=Europe/London date -d '2026-12-18 15:00:00' +%s)
+  CHIME_AT=$(($(date +%s) + lead))
+  offset=$((chime - CHIME_AT))
+  [ "$offset" -ge 0 ] && offset="+$offset"
+  TZ=Europe/London FAKETIME="$offset" FAKETIME_DONT_FAKE_MONOTONIC=1 LD_PRELOAD="$FAKETIME_LIB" start_program
+}
+# Milliseconds from CHIME_AT until the program opens an audio stream (-1:
+# none within the given seconds).
+chime_late_ms() {
+  local i
+  for i in $(seq $(($1 * 20))); do
+    if [ -n "$(pactl list short sink-inputs 2>/dev/null)" ]; then echo $(($(now_ms) - CHIME_AT * 1000)); return; fi
+    sleep 0.05
+  done
+  echo -1
+}

@@ -3,6 +3,7 @@
 // does not load is passed over for the next.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -10,6 +11,7 @@
 
 #include "platform/mididevice.h"
 #include "platform/soundfontlocator.h"
+#include "tests/common/craftedsoundfont.h"
 #include "tests/common/testhome.h"
 
 namespace fs = std::filesystem;
@@ -102,6 +104,37 @@ TEST_F(SoundFontLoadTest, TakesTheFirstFontThatLoads) {
   EXPECT_EQ(Loaded(home + "/missing.sf2", home + "/fonts"), home + "/fonts/good.sf2") << "a missing user font is skipped";
   EXPECT_EQ(Loaded(home + "/broken.sf2", home + "/empty"), "") << "nothing loads";
   EXPECT_FALSE(MidiDeviceSynthLoaded());
+}
+
+// A soundfont that loads but sounds nothing (its sample headers point past
+// its end) is passed over with one line instead of the synthesizer's
+// warnings; a soundfont of one sine is small, but not silent.
+TEST_F(SoundFontLoadTest, ASilentFontIsPassedOverWithOneLine) {
+  struct Row {
+    const char* name;
+    TCraftedSoundFont how;
+    bool taken;
+  } rows[] = {
+      {"samples past the end", {1, true}, false},
+      {"one sine", {1, false}, true},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const std::string font = home + "/" + row.name + ".sf2";
+    std::ofstream(font, std::ios::binary) << CraftedSoundFont(row.how);
+    testing::internal::CaptureStderr();
+    const std::string loaded = Loaded(font, home + "/fonts");
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(loaded, row.taken ? font : home + "/fonts/good.sf2");
+    const auto lines = std::count(said.begin(), said.end(), '\n');
+    if (row.taken) {
+      EXPECT_EQ(said.find(font), std::string::npos) << said;
+    } else {
+      EXPECT_EQ(lines, 1) << said;
+      EXPECT_NE(said.find(font), std::string::npos) << said;
+      EXPECT_NE(said.find("silent"), std::string::npos) << said;
+    }
+  }
 }
 
 // Without a test folder the system's places count, FluidSynth's own

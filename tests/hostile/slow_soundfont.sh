@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# The settings name a soundfont whose parse takes far longer than a
+# soundfont should (100,000 preset headers): the clock keeps drawing while
+# it loads, passes it over with one line after its few seconds, and chimes
+# on time with the next soundfont. With 300,000 headers SIGTERM still ends
+# the program at once, in the middle of the load.
+source "$(dirname "$0")/hostilelib.sh"
+need xwd pactl
+ls /usr/share/sounds/sf2/*.sf2 >/dev/null 2>&1 || { echo "skipped: no soundfont in /usr/share/sounds/sf2"; exit 77; }
+[ -x "$CRAFTSF2" ] || fail "the soundfont generator $CRAFTSF2 is not built"
+"$CRAFTSF2" "$W/slow.sf2" 100000
+"$CRAFTSF2" "$W/slower.sf2" 300000
+start_xvfb
+start_pulse
+
+write_settings "Mute=0" "Quarter=1" "SystemTray=0" "StyleName=Normal" "ChimeName=Westminster" "SoundFont=$W/slow.sf2"
+# Loaded five seconds before the chime: the start comes a little earlier.
+start_program_before_chime 8
+wait_window
+start_redraw_watch "$WIN"
+late=$(chime_late_ms 12)
+sleep 1
+stop_redraw_watch
+pause=$(longest_pause)
+[ "$late" -ge 0 ] || { cat "$W/program.log" >&2; fail "no chime was heard"; }
+[ "$late" -le 1500 ] || fail "the chime came $late ms late"
+[ "$pause" -le 2000 ] || fail "no redraw for $pause ms while the soundfont loaded"
+said=$(grep -c 'slow.sf2 is passed over' "$W/program.log" || true)
+[ "$said" -eq 1 ] || { cat "$W/program.log" >&2; fail "the slow soundfont was named $said times"; }
+kill -TERM "$APP"
+expect_exit 0
+mv "$W/program.log" "$W/slow.log"
+
+write_settings "Mute=0" "Quarter=1" "SystemTray=0" "StyleName=Normal" "ChimeName=Westminster" "SoundFont=$W/slower.sf2"
+start_program_before_chime 7
+wait_window
+# Two seconds into the load.
+while [ "$(date +%s)" -lt $((CHIME_AT - 3)) ]; do sleep 0.1; done
+t0=$(now_ms)
+kill -TERM "$APP"
+expect_exit 0
+ended_ms=$(($(now_ms) - t0))
+[ "$ended_ms" -le 3000 ] || fail "SIGTERM took $ended_ms ms during the load"
+echo "slow soundfont: 100,000 preset headers passed over with one line; the chime came $late ms after its second;" \
+  "longest pause between redraws $pause ms; with 300,000 SIGTERM ended the program $ended_ms ms into the load's third second"
