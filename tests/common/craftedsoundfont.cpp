@@ -83,16 +83,18 @@ std::string CraftedSoundFont(const TCraftedSoundFont& how) {
   Put32(igen, 0);
   imod = std::string(10, '\0');
   const std::uint32_t shift = how.samplesPastEnd ? 50000000u : 0u;
-  PutName(shdr, "Sine");
-  Put32(shdr, shift);
-  Put32(shdr, shift + kFrames);
-  Put32(shdr, shift + kLoopStart);
-  Put32(shdr, shift + kLoopEnd);
-  Put32(shdr, 44100);
-  shdr += char(60);
-  shdr += char(0);
-  Put16(shdr, 0);
-  Put16(shdr, 1);  // mono
+  for (int i = 0; i < how.samples; ++i) {
+    PutName(shdr, "Sine " + std::to_string(i));
+    Put32(shdr, shift);
+    Put32(shdr, shift + kFrames);
+    Put32(shdr, shift + kLoopStart);
+    Put32(shdr, shift + kLoopEnd);
+    Put32(shdr, 44100);
+    shdr += char(60);
+    shdr += char(0);
+    Put16(shdr, 0);
+    Put16(shdr, 1);  // mono
+  }
   PutName(shdr, "EOS");
   shdr += std::string(46 - 20, '\0');
   std::string pdta = Chunk("phdr", phdr) + Chunk("pbag", pbag) + Chunk("pmod", pmod) + Chunk("pgen", pgen) +

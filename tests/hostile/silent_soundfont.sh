@@ -6,7 +6,7 @@ source "$(dirname "$0")/hostilelib.sh"
 need xwd pactl parecord sox
 ls /usr/share/sounds/sf2/*.sf2 >/dev/null 2>&1 || { echo "skipped: no soundfont in /usr/share/sounds/sf2"; exit 77; }
 [ -x "$CRAFTSF2" ] || fail "the soundfont generator $CRAFTSF2 is not built"
-"$CRAFTSF2" "$W/silent.sf2" 1 past-end
+"$CRAFTSF2" "$W/silent.sf2" 1 past-end 520
 start_xvfb
 start_pulse
 parecord -d ci.monitor --file-format=wav "$W/rec.wav" >"$W/parecord.log" 2>&1 &
@@ -20,6 +20,7 @@ sleep 3
 kill -INT "$REC"
 wait "$REC" || true
 [ "$late" -ge 0 ] || { cat "$W/program.log" >&2; fail "no chime was played"; }
+
 peak=$(sox "$W/rec.wav" -n stat 2>&1 | awk '/Maximum amplitude/ { print $3 }')
 awk -v p="$peak" 'BEGIN { exit !(p > 0.01) }' || fail "the chime was silent (peak $peak)"
 lines=$(wc -l <"$W/program.log")
