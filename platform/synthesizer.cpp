@@ -134,22 +134,31 @@ struct TSynthesizer::TFontLoad {
       Fluid().fluid_synth_chorus_on(synth, -1, 1);
     }
     heldFluidLog = nullptr;
+    // What nobody takes is freed before the load counts as done, so that
+    // no freeing goes on behind the main thread's back.
     bool keep = false;
     {
       std::lock_guard<std::mutex> hold(load->lock);
       keep = !load->abandoned && outcome == kLoaded;
-      if (keep) {
-        load->settings = settings;
-        load->synth = synth;
-      }
-      load->outcome = outcome;
-      load->log = std::move(log);
-      load->done = true;
     }
-    if (!keep) {
-      if (synth) Fluid().delete_fluid_synth(synth);
-      if (settings) Fluid().delete_fluid_settings(settings);
+    if (!keep) Free(synth, settings);
+    std::lock_guard<std::mutex> hold(load->lock);
+    if (keep && load->abandoned) {
+      Free(synth, settings);
+    } else if (keep) {
+      load->settings = settings;
+      load->synth = synth;
     }
+    load->outcome = outcome;
+    load->log = std::move(log);
+    load->done = true;
+  }
+
+  static void Free(fluid_synth_t*& synth, fluid_settings_t*& settings) {
+    if (synth) Fluid().delete_fluid_synth(synth);
+    if (settings) Fluid().delete_fluid_settings(settings);
+    synth = nullptr;
+    settings = nullptr;
   }
 };
 
@@ -222,13 +231,8 @@ void TSynthesizer::GiveUpLoad() {
   if (!load_) return;
   std::lock_guard<std::mutex> hold(load_->lock);
   load_->abandoned = true;
-  // Taken already: nobody will adopt it now.
-  if (load_->done && load_->synth) {
-    Fluid().delete_fluid_synth(load_->synth);
-    Fluid().delete_fluid_settings(load_->settings);
-    load_->synth = nullptr;
-    load_->settings = nullptr;
-  }
+  // Done already: nobody will adopt it now.
+  if (load_->done) TFontLoad::Free(load_->synth, load_->settings);
 }
 
 void TSynthesizer::NoSoundFont() {

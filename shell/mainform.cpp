@@ -190,10 +190,13 @@ void TForm1::EndIfRunningAlready() {
   };
   if (!General()->AlreadyRunning(ProductName)) return;
   // Another instance runs and was asked to come into view: end at once,
-  // showing and touching nothing here. One that did not answer leaves the
-  // user with no clock in view, and is told so.
+  // showing and touching nothing here. Without an answer the user may be
+  // left with no clock in view (or the lock could not be taken at all), and
+  // is told so.
   if (General()->FHolderAnswered) EndProcessNow(0);
-  std::fprintf(stderr, "tocsal: Tocsal is running already but did not answer the request to come into view\n");
+  std::fprintf(stderr,
+               "tocsal: no running clock answered the request to come into view (another start holds the "
+               "instance lock, or it cannot be taken)\n");
   EndProcessNow(1);
 }
 

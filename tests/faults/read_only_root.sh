@@ -2,8 +2,8 @@
 # A read-only settings folder: the program runs with the settings it reads,
 # and its save at the end fails, leaving the old file. A read-only data
 # root: the instance lock cannot be taken, which counts as a running
-# instance, so the program ends at once without a message and touches
-# nothing.
+# instance; no such instance answers, so the program says so and ends at
+# once with status 1, touching nothing.
 FAULT_MOUNTS=1
 source "$(dirname "$0")/faultlib.sh"
 start_xvfb
@@ -22,7 +22,8 @@ echo "ok: read-only settings folder: ran at ${WIDTH}x$HEIGHT, ended with status 
 
 make_read_only "$DATA"
 start_program
-expect_end 5 0
+expect_end 5 1
+grep -q 'no running clock answered' "$W/program.log" || fail "the program did not say why it ended"
 cmp -s "$SETTINGS" "$W/seed.ini" || fail "the settings file changed under a read-only root"
 [ -z "$(xdotool search --onlyvisible --class tocsal 2>/dev/null || true)" ] || fail "a window was shown"
-echo "ok: read-only data root: the program ended at once with status 0, nothing written"
+echo "ok: read-only data root: the program said so and ended at once with status 1, nothing written"

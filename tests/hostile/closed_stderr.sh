@@ -30,7 +30,7 @@ pause=$(longest_pause)
 [ "$pause" -le 2000 ] || fail "no redraw for $pause ms"
 second_start
 [ "$SECOND_STATUS" -eq 1 ] || fail "a second start that reached nobody ended with $SECOND_STATUS"
-grep -q 'did not answer' "$W/second.log" || { cat "$W/second.log" >&2; fail "the second start did not say why it ended"; }
+grep -q 'no running clock answered' "$W/second.log" || { cat "$W/second.log" >&2; fail "the second start did not say why it ended"; }
 kill -TERM "$APP"
 expect_exit 0
 echo "closed standard input and error: both on /dev/null; longest pause between redraws $pause ms;" \
