@@ -28,6 +28,8 @@ std::string Chunk(const char* id, const std::string& body) {
 }
 std::string List(const char* type, const std::string& chunks) { return Chunk("LIST", std::string(type, 4) + chunks); }
 
+constexpr double kPi = 3.14159265358979323846;
+
 // Generator operators of the format.
 constexpr unsigned kInstrument = 41;
 constexpr unsigned kSampleModes = 54;
@@ -40,7 +42,7 @@ std::string CraftedSoundFont(const TCraftedSoundFont& how) {
   std::string samples;
   for (std::uint32_t i = 0; i < kFrames + 46; ++i) {
     // Middle C's pitch, so that the note played at its own pitch is heard.
-    const double value = i < kFrames ? std::sin(2 * M_PI * 261.63 * i / 44100.0) * 16000 : 0;
+    const double value = i < kFrames ? std::sin(2 * kPi * 261.63 * i / 44100.0) * 16000 : 0;
     Put16(samples, unsigned(std::int16_t(std::lround(value))) & 0xFFFF);
   }
   std::string info = Chunk("ifil", std::string("\x02\x00\x01\x00", 4)) + Chunk("isng", std::string("EMU8000", 8)) +

@@ -3,6 +3,7 @@
 set -euo pipefail
 
 PROGRAM=${1:?program path}
+E2E_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 W=$(mktemp -d /tmp/tocsal-e2e.XXXXXX)
 export HOME=$W/home XDG_RUNTIME_DIR=$W/xdg
 unset XDG_DATA_HOME XDG_CONFIG_HOME WAYLAND_DISPLAY
@@ -218,4 +219,26 @@ popup_open() {
     [ "${WIDTH:-0}" -ge 50 ] && return 0
   done
   return 1
+}
+
+# A private session bus (its address exported) with the StatusNotifier
+# watcher of sni_watcher.py on it, which lists the items that register in
+# $W/items; extra arguments go to the watcher (--silent: it never answers).
+start_sni_watcher() {
+  need dbus-daemon dbus-send
+  /usr/bin/python3 -c 'import dbus, gi' 2>/dev/null || { echo "skipped: python3-dbus or python3-gi is not installed"; exit 77; }
+  exec 4> "$W/bus"
+  dbus-daemon --session --nofork --nopidfile --print-address=4 >"$W/dbus.log" 2>&1 &
+  PIDS+=($!)
+  exec 4>&-
+  wait_for test -s "$W/bus" || fail "the session bus did not start"
+  export DBUS_SESSION_BUS_ADDRESS=$(head -n 1 "$W/bus")
+  : >"$W/items"
+  /usr/bin/python3 "$E2E_DIR/sni_watcher.py" "$W/items" "$@" >"$W/watcher.log" 2>&1 &
+  PIDS+=($!)
+  wait_for watcher_up || { cat "$W/watcher.log" >&2; fail "the watcher did not start"; }
+}
+watcher_up() {
+  dbus-send --session --print-reply --dest=org.freedesktop.DBus / org.freedesktop.DBus.NameHasOwner \
+    string:org.kde.StatusNotifierWatcher 2>/dev/null | grep -q true
 }

@@ -5,22 +5,9 @@
 # the host's Activate toggles the clock, and its ContextMenu opens the tray
 # menu at the point (where the host's click is, under the mouse).
 source "$(dirname "$0")/lib.sh"
-need dbus-daemon dbus-send
-/usr/bin/python3 -c 'import dbus, gi' 2>/dev/null || { echo "skipped: python3-dbus or python3-gi is not installed"; exit 77; }
 start_xvfb
 start_openbox
-
-exec 4> "$W/bus"
-dbus-daemon --session --nofork --nopidfile --print-address=4 >"$W/dbus.log" 2>&1 &
-PIDS+=($!)
-exec 4>&-
-wait_for test -s "$W/bus" || fail "the session bus did not start"
-export DBUS_SESSION_BUS_ADDRESS=$(head -n 1 "$W/bus")
-: >"$W/items"
-/usr/bin/python3 "$(dirname "$0")/sni_watcher.py" "$W/items" >"$W/watcher.log" 2>&1 &
-PIDS+=($!)
-watcher_up() { dbus-send --session --print-reply --dest=org.freedesktop.DBus / org.freedesktop.DBus.NameHasOwner string:org.kde.StatusNotifierWatcher 2>/dev/null | grep -q true; }
-wait_for watcher_up || { cat "$W/watcher.log" >&2; fail "the watcher did not start"; }
+start_sni_watcher
 
 write_settings "Mute=1" "SystemTray=1" "StartMinimised=0"
 start_program
