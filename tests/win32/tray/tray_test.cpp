@@ -383,12 +383,13 @@ TEST_F(Win32Tray, TheTrayMenusGreyingFollowsMinimizeAndRestore) {
 TEST(Win32LaterStart, AStartOfThisUserIsHeardByTheInstanceOfItsKeyOnly) {
   Application()->Initialize();
   int heard = 0;
-  ASSERT_TRUE(ListenForLaterStarts("C:\\data\\Active\\Tocsal", [&] { ++heard; }));
+  // No fallback folder: the Windows channel is a window of the session's.
+  ASSERT_TRUE(ListenForLaterStarts("C:\\data\\Active\\Tocsal", "", [&] { ++heard; }));
   // The system ignores letter case and takes both separators in paths.
   EXPECT_EQ(LaterStartChannelName("C:\\data\\Active\\Tocsal"), LaterStartChannelName("c:/DATA/active/tocsal"));
   EXPECT_NE(LaterStartChannelName("C:\\data\\Active\\Tocsal"), LaterStartChannelName("C:\\other\\Active\\Tocsal"));
-  EXPECT_FALSE(AskRunningInstanceToShow("C:\\other\\Active\\Tocsal"));
-  EXPECT_TRUE(AskRunningInstanceToShow("c:/data/active/tocsal"));
+  EXPECT_FALSE(AskRunningInstanceToShow("C:\\other\\Active\\Tocsal", ""));
+  EXPECT_TRUE(AskRunningInstanceToShow("c:/data/active/tocsal", ""));
   PumpUntil([&] { return heard == 1; });
   EXPECT_EQ(heard, 1);
   EXPECT_FALSE(win32::ProcessUser(win32::CurrentProcessId()).empty());
