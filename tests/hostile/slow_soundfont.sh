@@ -42,4 +42,4 @@ expect_exit 0
 ended_ms=$(($(now_ms) - t0))
 [ "$ended_ms" -le 3000 ] || fail "SIGTERM took $ended_ms ms during the load"
 echo "slow soundfont: 100,000 preset headers passed over with one line; the chime came $late ms after its second;" \
-  "longest pause between redraws $pause ms; with 300,000 SIGTERM ended the program $ended_ms ms into the load's third second"
+  "longest pause between redraws $pause ms; with 300,000, SIGTERM two seconds into the load ended the program in $ended_ms ms"
