@@ -11,7 +11,7 @@ start_program
 wait_clock_shown
 export TARGET_UID=$(id -u)
 for i in $(seq 12); do
-  as_nobody /usr/bin/python3 "$HERE/channel_client.py" flood "$LOCK" 60 >/dev/null 2>&1 &
+  "${AS_NOBODY[@]}" /usr/bin/python3 "$HERE/channel_client.py" flood "$LOCK" 60 >/dev/null 2>&1 &
   PIDS+=($!)
 done
 sleep 1

@@ -8,12 +8,14 @@ LOCK="$DATA/System/Critical/Active/Tocsal"
 # Milliseconds since the epoch.
 now_ms() { date +%s%3N; }
 
-# A command as the user nobody (only root can act as another user).
+# Commands as the user nobody (only root can act as another user).
 need_other_user() {
   need setpriv
   [ "$(id -u)" = 0 ] || { echo "skipped: acting as another user needs root"; exit 77; }
 }
-as_nobody() { setpriv --reuid=65534 --regid=65534 --clear-groups "$@"; }
+# Started in the background as "${AS_NOBODY[@]}" CMD &: setpriv becomes
+# the command, so that $! is its PID and the clean-up ends it.
+AS_NOBODY=(setpriv --reuid=65534 --regid=65534 --clear-groups)
 
 # The channel's socket where the running clock listens now, and the name
 # an older clock listened on in the abstract namespace (which anyone could

@@ -9,7 +9,7 @@ start_xvfb
 start_openbox
 write_settings "Mute=1" "SystemTray=0"
 export TARGET_UID=$(id -u)
-as_nobody /usr/bin/python3 "$HERE/channel_client.py" squat "$LOCK" >"$W/squat.log" 2>&1 &
+"${AS_NOBODY[@]}" /usr/bin/python3 "$HERE/channel_client.py" squat "$LOCK" >"$W/squat.log" 2>&1 &
 PIDS+=($!)
 wait_for grep -q "$(abstract_name)" "$W/squat.log" || fail "the squatter did not start"
 start_program
