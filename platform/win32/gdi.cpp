@@ -6,16 +6,11 @@
 
 #include <windows.h>
 
+#include "platform/win32/widetext.h"
+
 namespace win32 {
 
 namespace {
-
-std::wstring Wide(const std::string& text) {
-  int n = ::MultiByteToWideChar(CP_UTF8, 0, text.data(), int(text.size()), nullptr, 0);
-  std::wstring wide(std::size_t(n > 0 ? n : 0), L'\0');
-  if (n > 0) ::MultiByteToWideChar(CP_UTF8, 0, text.data(), int(text.size()), wide.data(), n);
-  return wide;
-}
 
 HFONT MakeFont(HDC dc, const GdiFont& font) {
   int height = -::MulDiv(font.Points > 0 ? font.Points : 8, ::GetDeviceCaps(dc, LOGPIXELSY), 72);

@@ -7,6 +7,8 @@
 
 #include <windows.h>
 
+#include "platform/win32/widetext.h"
+
 namespace win32 {
 
 namespace {
@@ -16,20 +18,6 @@ const char* const ProcProp = "TocsalControlProc";
 const char* const KindProp = "TocsalControlKind";
 // The item of a drop-down list's last reported choice, + 2.
 const char* const ChoiceProp = "TocsalControlChoice";
-
-std::wstring Wide(const std::string& text) {
-  int n = ::MultiByteToWideChar(CP_UTF8, 0, text.data(), int(text.size()), nullptr, 0);
-  std::wstring wide(std::size_t(n > 0 ? n : 0), L'\0');
-  if (n > 0) ::MultiByteToWideChar(CP_UTF8, 0, text.data(), int(text.size()), wide.data(), n);
-  return wide;
-}
-
-std::string Utf8(const std::wstring& text) {
-  int n = ::WideCharToMultiByte(CP_UTF8, 0, text.data(), int(text.size()), nullptr, 0, nullptr, nullptr);
-  std::string narrow(std::size_t(n > 0 ? n : 0), '\0');
-  if (n > 0) ::WideCharToMultiByte(CP_UTF8, 0, text.data(), int(text.size()), narrow.data(), n, nullptr, nullptr);
-  return narrow;
-}
 
 HWND W(NativeWindow window) { return static_cast<HWND>(window); }
 
@@ -574,23 +562,10 @@ bool DialogKeys(NativeMessage message) {
   return ::IsDialogMessageW(root, m) != 0;
 }
 
-std::string SystemCodePageText(const std::string& utf8) {
-  if (utf8.empty()) return utf8;
-  int n = ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), int(utf8.size()), nullptr, 0);
-  // Not UTF-8: taken to be in the code page already.
-  if (n <= 0) return utf8;
-  std::wstring wide(std::size_t(n), L'\0');
-  ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), int(utf8.size()), wide.data(), n);
-  int m = ::WideCharToMultiByte(CP_ACP, 0, wide.data(), n, nullptr, 0, nullptr, nullptr);
-  std::string text(std::size_t(m > 0 ? m : 0), '\0');
-  if (m > 0) ::WideCharToMultiByte(CP_ACP, 0, wide.data(), n, text.data(), m, nullptr, nullptr);
-  return text;
-}
-
 int OwnedMessageBox(NativeWindow owner, const std::string& text, const std::string& caption, std::uint32_t flags) {
   // Without an owner the box keeps every window of the program waiting.
   if (!owner) flags |= MB_TASKMODAL;
-  return ::MessageBoxA(W(owner), SystemCodePageText(text).c_str(), SystemCodePageText(caption).c_str(), flags);
+  return ::MessageBoxW(W(owner), Wide(text).c_str(), Wide(caption).c_str(), flags);
 }
 
 }  // namespace win32

@@ -145,9 +145,7 @@ bool DialogKeys(NativeMessage message);
 using DefaultButtonHook = int (*)(NativeWindow root);
 void SetDefaultButtonHook(DefaultButtonHook hook);
 
-// The system's code page form of a UTF-8 text, for the calls that take it.
-std::string SystemCodePageText(const std::string& utf8);
-// MessageBoxA owned by owner (null for none); the ID* of the button pressed.
+// MessageBoxW owned by owner (null for none); the ID* of the button pressed.
 int OwnedMessageBox(NativeWindow owner, const std::string& text, const std::string& caption, std::uint32_t flags);
 
 }  // namespace win32

@@ -4,6 +4,7 @@
 #include <mmsystem.h>
 
 #include "platform/win32/native.h"
+#include "platform/win32/widetext.h"
 
 namespace win32 {
 
@@ -11,27 +12,27 @@ namespace {
 
 LRESULT CALLBACK NoticeProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (msg == MM_MCINOTIFY) {
-    auto onNotice = reinterpret_cast<MciNotice>(::GetWindowLongPtrA(wnd, GWLP_USERDATA));
+    auto onNotice = reinterpret_cast<MciNotice>(::GetWindowLongPtrW(wnd, GWLP_USERDATA));
     if (onNotice) onNotice(wnd, std::uint32_t(wParam), MciDevice(LOWORD(lParam)));
     return 0;
   }
-  return ::DefWindowProcA(wnd, msg, wParam, lParam);
+  return ::DefWindowProcW(wnd, msg, wParam, lParam);
 }
 
 }  // namespace
 
 NoticeWindow CreateNoticeWindow(MciNotice onNotice) {
-  static const char* const className = [] {
-    WNDCLASSA cls = {};
+  static const wchar_t* const className = [] {
+    WNDCLASSW cls = {};
     cls.lpfnWndProc = NoticeProc;
-    cls.hInstance = ::GetModuleHandleA(nullptr);
-    cls.lpszClassName = "TocsalMciNotice";
-    ::RegisterClassA(&cls);
+    cls.hInstance = ::GetModuleHandleW(nullptr);
+    cls.lpszClassName = L"TocsalMciNotice";
+    ::RegisterClassW(&cls);
     return cls.lpszClassName;
   }();
-  HWND wnd = ::CreateWindowExA(0, className, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, ::GetModuleHandleA(nullptr),
+  HWND wnd = ::CreateWindowExW(0, className, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, ::GetModuleHandleW(nullptr),
                                nullptr);
-  if (wnd) ::SetWindowLongPtrA(wnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(onNotice));
+  if (wnd) ::SetWindowLongPtrW(wnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(onNotice));
   return wnd;
 }
 
@@ -40,10 +41,11 @@ void DestroyNoticeWindow(NoticeWindow window) {
 }
 
 std::uint32_t MciOpenSequencer(const std::string& file, MciDevice& device) {
-  MCI_OPEN_PARMSA parms = {};
-  parms.lpstrDeviceType = "sequencer";
-  parms.lpstrElementName = file.c_str();
-  MCIERROR result = ::mciSendCommandA(0, MCI_OPEN, MCI_WAIT | MCI_OPEN_TYPE | MCI_OPEN_ELEMENT,
+  const std::wstring name = Wide(file);
+  MCI_OPEN_PARMSW parms = {};
+  parms.lpstrDeviceType = L"sequencer";
+  parms.lpstrElementName = name.c_str();
+  MCIERROR result = ::mciSendCommandW(0, MCI_OPEN, MCI_WAIT | MCI_OPEN_TYPE | MCI_OPEN_ELEMENT,
                                       reinterpret_cast<DWORD_PTR>(&parms));
   if (result == 0) device = parms.wDeviceID;
   return result;
@@ -54,18 +56,18 @@ std::uint32_t MciPlay(MciDevice device, NoticeWindow window, bool fromStart) {
   parms.dwCallback = reinterpret_cast<DWORD_PTR>(window);
   parms.dwFrom = 0;
   DWORD flags = MCI_NOTIFY | (fromStart ? MCI_FROM : 0);
-  return ::mciSendCommandA(MCIDEVICEID(device), MCI_PLAY, flags, reinterpret_cast<DWORD_PTR>(&parms));
+  return ::mciSendCommandW(MCIDEVICEID(device), MCI_PLAY, flags, reinterpret_cast<DWORD_PTR>(&parms));
 }
 
 std::uint32_t MciClose(MciDevice device) {
   MCI_GENERIC_PARMS parms = {};
-  return ::mciSendCommandA(MCIDEVICEID(device), MCI_CLOSE, MCI_WAIT, reinterpret_cast<DWORD_PTR>(&parms));
+  return ::mciSendCommandW(MCIDEVICEID(device), MCI_CLOSE, MCI_WAIT, reinterpret_cast<DWORD_PTR>(&parms));
 }
 
 std::string MciErrorText(std::uint32_t code) {
-  char text[256] = {};
-  if (!::mciGetErrorStringA(code, text, sizeof text)) return "MCI error " + std::to_string(code);
-  return text;
+  wchar_t text[256] = {};
+  if (!::mciGetErrorStringW(code, text, 256)) return "MCI error " + std::to_string(code);
+  return Utf8(text);
 }
 
 bool MidiMapperOpens() {
@@ -79,10 +81,10 @@ void RunMessagesFor(std::uint32_t ms) {
   const DWORD start = ::GetTickCount();
   for (;;) {
     MSG msg;
-    while (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
       if (RunLoopFilters(&msg)) continue;
       ::TranslateMessage(&msg);
-      ::DispatchMessageA(&msg);
+      ::DispatchMessageW(&msg);
     }
     const DWORD passed = ::GetTickCount() - start;
     if (passed >= ms) return;

@@ -1,6 +1,6 @@
 #pragma once
 // The system's MIDI sequencer through the multimedia control interface
-// (mciSendCommandA), behind names of its own, for platform/win32/
+// (mciSendCommandW), behind names of its own, for platform/win32/
 // mididevice.cpp (see winapi.h for why no file includes both <windows.h>
 // and a platform header). Results are the system's MCIERR_* codes, 0 for
 // success. Main thread only: the notices of a play arrive at a message-only

@@ -4,20 +4,32 @@
 #include <sddl.h>
 #include <shellapi.h>
 
-#include <cstring>
+#include <algorithm>
+#include <cwchar>
+
+#include "platform/win32/widetext.h"
 
 namespace win32 {
 
 namespace {
 
-HINSTANCE Instance() { return ::GetModuleHandleA(nullptr); }
+HINSTANCE Instance() { return ::GetModuleHandleW(nullptr); }
 
 HMENU M(NativeMenu menu) { return static_cast<HMENU>(menu); }
+
+// Copies text into a field of size characters, zero-ended, cut where it
+// does not fit but never between the halves of a surrogate pair.
+void CopyCut(const std::wstring& text, wchar_t* field, std::size_t size) {
+  std::size_t n = std::min(text.size(), size - 1);
+  if (n > 0 && n < text.size() && text[n - 1] >= 0xD800 && text[n - 1] < 0xDC00) --n;
+  std::wmemcpy(field, text.data(), n);
+  field[n] = L'\0';
+}
 
 LRESULT CALLBACK TrayProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   std::intptr_t result = 0;
   if (RunMessageFilters(wnd, msg, wParam, lParam, result)) return LRESULT(result);
-  return ::DefWindowProcA(wnd, msg, wParam, lParam);
+  return ::DefWindowProcW(wnd, msg, wParam, lParam);
 }
 
 }  // namespace
@@ -35,8 +47,8 @@ void DestroyNativeMenu(NativeMenu menu) {
 
 bool AppendEntry(NativeMenu menu, std::uint32_t flags, std::uintptr_t id, const std::string& text) {
   if (!::IsMenu(M(menu))) return false;
-  const char* caption = (flags & MF_SEPARATOR) ? nullptr : text.c_str();
-  return ::AppendMenuA(M(menu), flags, UINT_PTR(id), caption) != FALSE;
+  const std::wstring caption = Wide(text);
+  return ::AppendMenuW(M(menu), flags, UINT_PTR(id), (flags & MF_SEPARATOR) ? nullptr : caption.c_str()) != FALSE;
 }
 
 bool RemoveEntry(NativeMenu menu, std::uint32_t item, std::uint32_t flags) {
@@ -78,9 +90,10 @@ std::vector<NativeMenuEntry> Entries(NativeMenu menu) {
     entry.Disabled = (state & MF_DISABLED) != 0;
     entry.Checked = (state & MF_CHECKED) != 0;
     if (!entry.Separator) {
-      char text[256] = {};
-      ::GetMenuStringA(M(menu), UINT(i), text, sizeof text, MF_BYPOSITION);
-      entry.Text = text;
+      const int length = ::GetMenuStringW(M(menu), UINT(i), nullptr, 0, MF_BYPOSITION);
+      std::wstring text(std::size_t(length > 0 ? length + 1 : 1), L'\0');
+      if (length > 0) ::GetMenuStringW(M(menu), UINT(i), text.data(), length + 1, MF_BYPOSITION);
+      entry.Text = Utf8(text.c_str());
     }
     entries.push_back(std::move(entry));
   }
@@ -103,7 +116,8 @@ long long TrackMenu(NativeMenu menu, std::uint32_t flags, int x, int y) {
     // shown as they are, and taken out again before the copy goes.
     const UINT_PTR id = entry.Submenu ? reinterpret_cast<UINT_PTR>(entry.Submenu) : entry.Id;
     if (entry.Submenu) entryFlags |= MF_POPUP;
-    ::AppendMenuA(shown, entryFlags, id, entry.Separator ? nullptr : entry.Text.c_str());
+    const std::wstring text = Wide(entry.Text);
+    ::AppendMenuW(shown, entryFlags, id, entry.Separator ? nullptr : text.c_str());
   }
   // A menu of a window that is not in the foreground would stay open when
   // the user clicks elsewhere; the WM_NULL after it lets the next one open.
@@ -111,7 +125,7 @@ long long TrackMenu(NativeMenu menu, std::uint32_t flags, int x, int y) {
   // The chosen entry comes back here and the owner hears nothing of the
   // menu.
   const UINT chosen = UINT(::TrackPopupMenu(shown, flags | TPM_RETURNCMD | TPM_NONOTIFY, x, y, 0, owner, nullptr));
-  ::PostMessageA(owner, WM_NULL, 0, 0);
+  ::PostMessageW(owner, WM_NULL, 0, 0);
   for (int i = ::GetMenuItemCount(shown) - 1; i >= 0; --i)
     if (::GetSubMenu(shown, i)) ::RemoveMenu(shown, UINT(i), MF_BYPOSITION);
   ::DestroyMenu(shown);
@@ -127,20 +141,20 @@ NativeWindow TrayWindow() {
   static bool made = false;
   if (!made) {
     made = true;
-    WNDCLASSA cls = {};
+    WNDCLASSW cls = {};
     cls.lpfnWndProc = TrayProc;
     cls.hInstance = Instance();
-    cls.lpszClassName = "TocsalTray";
-    ::RegisterClassA(&cls);
+    cls.lpszClassName = L"TocsalTray";
+    ::RegisterClassW(&cls);
     // Top-level, so that broadcasts reach it, and never shown.
-    window = ::CreateWindowExA(WS_EX_TOOLWINDOW, cls.lpszClassName, "Tocsal", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
+    window = ::CreateWindowExW(WS_EX_TOOLWINDOW, cls.lpszClassName, L"Tocsal", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
                                Instance(), nullptr);
   }
   return window;
 }
 
 unsigned TaskbarCreatedMessage() {
-  static const UINT message = ::RegisterWindowMessageA("TaskbarCreated");
+  static const UINT message = ::RegisterWindowMessageW(L"TaskbarCreated");
   return message;
 }
 
@@ -195,70 +209,70 @@ bool NotifyIcon(std::uint32_t message, std::uint32_t id, std::uint32_t flags, Na
   HWND owner = static_cast<HWND>(TrayWindow());
   if (!owner) return false;
   // The first form of the record, which every version of the shell reads.
-  NOTIFYICONDATAA data = {};
-  data.cbSize = NOTIFYICONDATAA_V1_SIZE;
+  NOTIFYICONDATAW data = {};
+  data.cbSize = NOTIFYICONDATAW_V1_SIZE;
   data.hWnd = owner;
   data.uID = id;
   data.uFlags = flags;
   data.uCallbackMessage = NotifyCallbackMessage;
   data.hIcon = static_cast<HICON>(icon);
-  std::strncpy(data.szTip, tip.c_str(), 63);
-  return ::Shell_NotifyIconA(message, &data) != FALSE;
+  CopyCut(Wide(tip), data.szTip, 64);
+  return ::Shell_NotifyIconW(message, &data) != FALSE;
 }
 
-bool NotifyAreaPresent() { return ::FindWindowA("Shell_TrayWnd", nullptr) != nullptr; }
+bool NotifyAreaPresent() { return ::FindWindowW(L"Shell_TrayWnd", nullptr) != nullptr; }
 
 void SetClassIcon(NativeWindow window, NativeIcon icon) {
   if (!window || !icon) return;
-  ::SetClassLongPtrA(static_cast<HWND>(window), GCLP_HICON, LONG_PTR(icon));
-  ::SetClassLongPtrA(static_cast<HWND>(window), GCLP_HICONSM, LONG_PTR(icon));
-  ::SendMessageA(static_cast<HWND>(window), WM_SETICON, ICON_BIG, LPARAM(icon));
-  ::SendMessageA(static_cast<HWND>(window), WM_SETICON, ICON_SMALL, LPARAM(icon));
+  ::SetClassLongPtrW(static_cast<HWND>(window), GCLP_HICON, LONG_PTR(icon));
+  ::SetClassLongPtrW(static_cast<HWND>(window), GCLP_HICONSM, LONG_PTR(icon));
+  ::SendMessageW(static_cast<HWND>(window), WM_SETICON, ICON_BIG, LPARAM(icon));
+  ::SendMessageW(static_cast<HWND>(window), WM_SETICON, ICON_SMALL, LPARAM(icon));
 }
 
 // --- A later start.
 namespace {
 
-const char* const ListenerClass = "TocsalLaterStart";
+const wchar_t* const ListenerClass = L"TocsalLaterStart";
 
 UINT LaterStartMessage() {
-  static const UINT message = ::RegisterWindowMessageA("org.example.Tocsal.LaterStart");
+  static const UINT message = ::RegisterWindowMessageW(L"org.example.Tocsal.LaterStart");
   return message;
 }
 
 LRESULT CALLBACK ListenerProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (msg == LaterStartMessage() && msg != 0) {
-    auto onStart = reinterpret_cast<void (*)()>(::GetWindowLongPtrA(wnd, GWLP_USERDATA));
+    auto onStart = reinterpret_cast<void (*)()>(::GetWindowLongPtrW(wnd, GWLP_USERDATA));
     // Only a start of this user is heard.
     const std::string own = ProcessUser(::GetCurrentProcessId());
     if (onStart && !own.empty() && ProcessUser(std::uint32_t(wParam)) == own) onStart();
     return 0;
   }
-  return ::DefWindowProcA(wnd, msg, wParam, lParam);
+  return ::DefWindowProcW(wnd, msg, wParam, lParam);
 }
 
 }  // namespace
 
 bool ListenForStarts(const std::string& name, void (*onStart)()) {
   static const bool registered = [] {
-    WNDCLASSA cls = {};
+    WNDCLASSW cls = {};
     cls.lpfnWndProc = ListenerProc;
     cls.hInstance = Instance();
     cls.lpszClassName = ListenerClass;
-    return ::RegisterClassA(&cls) != 0;
+    return ::RegisterClassW(&cls) != 0;
   }();
   if (!registered || LaterStartMessage() == 0) return false;
   // Message-only: it needs no display, and only a search among such
   // windows by name finds it.
-  HWND wnd = ::CreateWindowExA(0, ListenerClass, name.c_str(), 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, Instance(),
+  HWND wnd = ::CreateWindowExW(0, ListenerClass, Wide(name).c_str(), 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, Instance(),
                                nullptr);
   if (!wnd) return false;
-  ::SetWindowLongPtrA(wnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(onStart));
+  ::SetWindowLongPtrW(wnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(onStart));
   return true;
 }
 
 bool AskListener(const std::string& name) {
-  HWND wnd = ::FindWindowExA(HWND_MESSAGE, nullptr, ListenerClass, name.c_str());
+  HWND wnd = ::FindWindowExW(HWND_MESSAGE, nullptr, ListenerClass, Wide(name).c_str());
   if (!wnd || LaterStartMessage() == 0) return false;
   DWORD process = 0;
   ::GetWindowThreadProcessId(wnd, &process);
@@ -267,7 +281,7 @@ bool AskListener(const std::string& name) {
   if (own.empty() || ProcessUser(process) != own) return false;
   // The running instance may then bring its clock to the front.
   ::AllowSetForegroundWindow(process);
-  return ::PostMessageA(wnd, LaterStartMessage(), WPARAM(::GetCurrentProcessId()), 0) != FALSE;
+  return ::PostMessageW(wnd, LaterStartMessage(), WPARAM(::GetCurrentProcessId()), 0) != FALSE;
 }
 
 std::string ProcessUser(std::uint32_t processId) {
@@ -279,10 +293,10 @@ std::string ProcessUser(std::uint32_t processId) {
     DWORD size = 0;
     ::GetTokenInformation(token, TokenUser, nullptr, 0, &size);
     std::vector<std::uint8_t> buffer(size ? size : 1);
-    char* text = nullptr;
+    wchar_t* text = nullptr;
     if (size && ::GetTokenInformation(token, TokenUser, buffer.data(), size, &size) &&
-        ::ConvertSidToStringSidA(reinterpret_cast<TOKEN_USER*>(buffer.data())->User.Sid, &text)) {
-      user = text;
+        ::ConvertSidToStringSidW(reinterpret_cast<TOKEN_USER*>(buffer.data())->User.Sid, &text)) {
+      user = Utf8(text);
       ::LocalFree(text);
     }
     ::CloseHandle(token);

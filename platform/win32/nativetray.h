@@ -59,7 +59,7 @@ using NativeIcon = void*;
 NativeIcon MakeIcon(const std::uint8_t* rows, int width, int height, int stride, bool transparent,
                     std::uint32_t keyColourRef);
 void DestroyNativeIcon(NativeIcon icon);
-// Shell_NotifyIconA for the icon id of the tray window; the tip is cut to
+// Shell_NotifyIconW for the icon id of the tray window; the tip is cut to
 // 63 characters. flags are NIF_*.
 bool NotifyIcon(std::uint32_t message, std::uint32_t id, std::uint32_t flags, NativeIcon icon,
                 const std::string& tip);

@@ -4,11 +4,15 @@
 
 #include <windows.h>
 
+#include "platform/win32/widetext.h"
+
 namespace win32 {
 
 namespace {
 
-constexpr const char* FormClass = "TocsalForm";
+constexpr const wchar_t* FormClass = L"TocsalForm";
+// The control that had the keyboard focus when the form was last active.
+constexpr const wchar_t* FocusProp = L"TocsalFocus";
 
 KeyPreview keyPreview = nullptr;
 
@@ -44,7 +48,7 @@ int KeyOf(WPARAM vk) {
 int XOf(LPARAM lParam) { return short(LOWORD(lParam)); }
 int YOf(LPARAM lParam) { return short(HIWORD(lParam)); }
 
-WindowClient* ClientOf(HWND wnd) { return reinterpret_cast<WindowClient*>(::GetWindowLongPtrA(wnd, GWLP_USERDATA)); }
+WindowClient* ClientOf(HWND wnd) { return reinterpret_cast<WindowClient*>(::GetWindowLongPtrW(wnd, GWLP_USERDATA)); }
 
 // Where the client area's origin lies in the window's own coordinates.
 POINT ClientOrigin(HWND wnd) {
@@ -61,6 +65,32 @@ void Moved(HWND wnd, WindowClient* client) {
   ::GetWindowRect(wnd, &outer);
   ::GetClientRect(wnd, &inner);
   client->OnMoved(outer.left, outer.top, inner.right, inner.bottom);
+}
+
+bool Takes(HWND control) {
+  return control && ::IsWindowVisible(control) && ::IsWindowEnabled(control) &&
+         (::GetWindowLongW(control, GWL_STYLE) & WS_TABSTOP);
+}
+
+// As a dialog does: a form with controls hands the focus it is given on to
+// the control that had it when the form was last active, else to the first
+// control in the tab order, so that Tab, Enter and the mnemonics work from
+// the first key. False when the form has no control to take it.
+bool PassFocusOn(HWND wnd) {
+  HWND target = static_cast<HWND>(::GetPropW(wnd, FocusProp));
+  if (!target || !::IsChild(wnd, target) || !Takes(target)) {
+    target = nullptr;
+    for (HWND c = ::GetWindow(wnd, GW_CHILD); c && !target; c = ::GetWindow(c, GW_HWNDNEXT))
+      if (Takes(c)) target = c;
+  }
+  if (!target) return false;
+  ::SetFocus(target);
+  return true;
+}
+
+void KeepFocus(HWND wnd) {
+  HWND focus = ::GetFocus();
+  if (focus && ::IsChild(wnd, focus)) ::SetPropW(wnd, FocusProp, focus);
 }
 
 bool Mouse(WindowClient* client, MouseAction action, MouseButton button, WPARAM wParam, LPARAM lParam) {
@@ -111,7 +141,12 @@ bool Answer(HWND wnd, WindowClient* client, UINT message, WPARAM wParam, LPARAM 
       return true;
     case WM_ACTIVATE:
       if (LOWORD(wParam) != WA_INACTIVE) client->OnActivated();
+      else KeepFocus(wnd);
       return false;
+    case WM_SETFOCUS:
+      if (!PassFocusOn(wnd)) return false;
+      result = 0;
+      return true;
     case WM_CONTEXTMENU:
       if (!client->OnContextMenu()) return false;
       result = 0;
@@ -137,8 +172,8 @@ LRESULT CALLBACK FormProc(HWND wnd, UINT message, WPARAM wParam, LPARAM lParam) 
   std::intptr_t filtered = 0;
   if (RunMessageFilters(wnd, message, wParam, lParam, filtered)) return filtered;
   if (message == WM_NCCREATE) {
-    auto* create = reinterpret_cast<CREATESTRUCTA*>(lParam);
-    ::SetWindowLongPtrA(wnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+    auto* create = reinterpret_cast<CREATESTRUCTW*>(lParam);
+    ::SetWindowLongPtrW(wnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
   }
   if (WindowClient* client = ClientOf(wnd)) {
     std::intptr_t own = 0;
@@ -146,20 +181,21 @@ LRESULT CALLBACK FormProc(HWND wnd, UINT message, WPARAM wParam, LPARAM lParam) 
     LRESULT result = 0;
     if (Answer(wnd, client, message, wParam, lParam, result)) return result;
   }
-  return ::DefWindowProcA(wnd, message, wParam, lParam);
+  if (message == WM_NCDESTROY) ::RemovePropW(wnd, FocusProp);
+  return ::DefWindowProcW(wnd, message, wParam, lParam);
 }
 
-const char* RegisteredClass() {
-  static const char* const name = [] {
-    WNDCLASSA cls = {};
+const wchar_t* RegisteredClass() {
+  static const wchar_t* const name = [] {
+    WNDCLASSW cls = {};
     cls.style = CS_DBLCLKS;
     cls.lpfnWndProc = FormProc;
-    cls.hInstance = ::GetModuleHandleA(nullptr);
-    cls.hCursor = ::LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
-    cls.hIcon = ::LoadIconA(cls.hInstance, MAKEINTRESOURCEA(1));
-    if (!cls.hIcon) cls.hIcon = ::LoadIconA(nullptr, reinterpret_cast<LPCSTR>(IDI_APPLICATION));
+    cls.hInstance = ::GetModuleHandleW(nullptr);
+    cls.hCursor = ::LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
+    cls.hIcon = ::LoadIconW(cls.hInstance, MAKEINTRESOURCEW(1));
+    if (!cls.hIcon) cls.hIcon = ::LoadIconW(nullptr, reinterpret_cast<LPCWSTR>(IDI_APPLICATION));
     cls.lpszClassName = FormClass;
-    ::RegisterClassA(&cls);
+    ::RegisterClassW(&cls);
     return FormClass;
   }();
   return name;
@@ -168,11 +204,11 @@ const char* RegisteredClass() {
 // An opened drop-down list takes its own keys first: Escape or Enter there
 // closes the list, not the form.
 bool InOpenedDropDown(HWND wnd) {
-  char name[16] = {};
+  wchar_t name[16] = {};
   for (; wnd; wnd = ::GetParent(wnd)) {
-    if (::GetClassNameA(wnd, name, sizeof name) && lstrcmpiA(name, "ComboBox") == 0)
-      return ::SendMessageA(wnd, CB_GETDROPPEDSTATE, 0, 0) != 0;
-    if (!(::GetWindowLongA(wnd, GWL_STYLE) & WS_CHILD)) break;
+    if (::GetClassNameW(wnd, name, 16) && ::lstrcmpiW(name, L"ComboBox") == 0)
+      return ::SendMessageW(wnd, CB_GETDROPPEDSTATE, 0, 0) != 0;
+    if (!(::GetWindowLongW(wnd, GWL_STYLE) & WS_CHILD)) break;
   }
   return false;
 }
@@ -183,7 +219,7 @@ void Translate(MSG& msg) {
     return;
   if (RunLoopFilters(&msg)) return;
   ::TranslateMessage(&msg);
-  ::DispatchMessageA(&msg);
+  ::DispatchMessageW(&msg);
 }
 
 void Styles(WindowKind kind, bool topMost, DWORD& style, DWORD& exStyle) {
@@ -205,7 +241,7 @@ void Styles(WindowKind kind, bool topMost, DWORD& style, DWORD& exStyle) {
 
 RECT OuterRect(HWND wnd, int left, int top, int clientWidth, int clientHeight) {
   RECT r{0, 0, std::max(0, clientWidth), std::max(0, clientHeight)};
-  ::AdjustWindowRectEx(&r, DWORD(::GetWindowLongA(wnd, GWL_STYLE)), FALSE, DWORD(::GetWindowLongA(wnd, GWL_EXSTYLE)));
+  ::AdjustWindowRectEx(&r, DWORD(::GetWindowLongW(wnd, GWL_STYLE)), FALSE, DWORD(::GetWindowLongW(wnd, GWL_EXSTYLE)));
   return RECT{left, top, left + (r.right - r.left), top + (r.bottom - r.top)};
 }
 
@@ -218,16 +254,16 @@ NativeWindow CreateNativeWindow(const WindowOptions& options, WindowClient* clie
   // The application window has no size at all, frame included: nothing of
   // it shows but its taskbar button.
   if (options.Kind != WindowKind::Application) ::AdjustWindowRectEx(&r, style, FALSE, exStyle);
-  return ::CreateWindowExA(exStyle, RegisteredClass(), options.Caption.c_str(), style, options.Left, options.Top,
+  return ::CreateWindowExW(exStyle, RegisteredClass(), Wide(options.Caption).c_str(), style, options.Left, options.Top,
                            r.right - r.left, r.bottom - r.top, static_cast<HWND>(options.Owner), nullptr,
-                           ::GetModuleHandleA(nullptr), client);
+                           ::GetModuleHandleW(nullptr), client);
 }
 
 void DestroyNativeWindow(NativeWindow window) {
   if (!window) return;
   HWND wnd = static_cast<HWND>(window);
   // The client goes with the window: nothing may reach it any more.
-  ::SetWindowLongPtrA(wnd, GWLP_USERDATA, 0);
+  ::SetWindowLongPtrW(wnd, GWLP_USERDATA, 0);
   ::DestroyWindow(wnd);
 }
 
@@ -270,7 +306,7 @@ void MoveNativeWindow(NativeWindow window, int left, int top, int clientWidth, i
 }
 
 void SetNativeCaption(NativeWindow window, const std::string& caption) {
-  if (window) ::SetWindowTextA(static_cast<HWND>(window), caption.c_str());
+  if (window) ::SetWindowTextW(static_cast<HWND>(window), Wide(caption).c_str());
 }
 
 void ActivateNativeWindow(NativeWindow window) {
@@ -351,15 +387,16 @@ void CaptureMouse(NativeWindow window) {
 void ReleaseMouse() { ::ReleaseCapture(); }
 
 void ShowCursorKind(CursorKind kind) {
-  LPCSTR id = reinterpret_cast<LPCSTR>(IDC_ARROW);
+  LPCSTR id = IDC_ARROW;
   switch (kind) {
-    case CursorKind::Arrow: id = reinterpret_cast<LPCSTR>(IDC_ARROW); break;
-    case CursorKind::Hand: id = reinterpret_cast<LPCSTR>(IDC_HAND); break;
-    case CursorKind::Move: id = reinterpret_cast<LPCSTR>(IDC_SIZEALL); break;
-    case CursorKind::AppStarting: id = reinterpret_cast<LPCSTR>(IDC_APPSTARTING); break;
-    case CursorKind::No: id = reinterpret_cast<LPCSTR>(IDC_NO); break;
+    case CursorKind::Arrow: id = IDC_ARROW; break;
+    case CursorKind::Hand: id = IDC_HAND; break;
+    case CursorKind::Move: id = IDC_SIZEALL; break;
+    case CursorKind::AppStarting: id = IDC_APPSTARTING; break;
+    case CursorKind::No: id = IDC_NO; break;
   }
-  ::SetCursor(::LoadCursorA(nullptr, id));
+  // The system's cursors are numbers, the same for both forms of the call.
+  ::SetCursor(::LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(id)));
 }
 
 void RefreshCursor() {
@@ -373,7 +410,7 @@ void SetKeyPreview(KeyPreview preview) { keyPreview = preview; }
 
 bool WaitAndDispatch() {
   MSG msg;
-  const BOOL got = ::GetMessageA(&msg, nullptr, 0, 0);
+  const BOOL got = ::GetMessageW(&msg, nullptr, 0, 0);
   if (got == 0) {
     ::PostQuitMessage(int(msg.wParam));
     return false;
@@ -385,7 +422,7 @@ bool WaitAndDispatch() {
 
 bool DispatchPending() {
   MSG msg;
-  while (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+  while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
     if (msg.message == WM_QUIT) {
       ::PostQuitMessage(int(msg.wParam));
       return false;

@@ -3,7 +3,7 @@
 #include "platform/files.h"
 #include "platform/win32/winapi.h"
 
-// A shell link (.lnk) made with IShellLinkA and saved through IPersistFile.
+// A shell link (.lnk) made with IShellLinkW and saved through IPersistFile.
 std::string StartupLinkFileName(const std::string& name) { return name + ".lnk"; }
 
 std::string DataFolderHelp(const std::string& maker) {

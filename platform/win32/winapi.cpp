@@ -1,5 +1,6 @@
 #include "platform/win32/winapi.h"
 #include "platform/win32/native.h"
+#include "platform/win32/widetext.h"
 
 #include <algorithm>
 
@@ -30,23 +31,21 @@ struct ComScope {
   }
 };
 
-std::wstring Wide(const std::string& text) {
-  int n = MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, nullptr, 0);
-  std::wstring wide(std::size_t(n > 0 ? n : 1), L'\0');
-  if (n > 0) MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, wide.data(), n);
-  wide.resize(wide.size() - 1);
-  return wide;
+// A path of the system's from a fixed buffer the call filled: n characters,
+// empty when it did not fit.
+std::string PathFrom(const wchar_t* path, DWORD n, DWORD size) {
+  return n > 0 && n < size ? Utf8(std::wstring(path, n)) : std::string();
 }
 
 constexpr UINT ReceiverMessage = WM_APP + 1;
 
 LRESULT CALLBACK ReceiverProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (msg == ReceiverMessage) {
-    auto onMessage = reinterpret_cast<Receiver>(::GetWindowLongPtrA(wnd, GWLP_USERDATA));
+    auto onMessage = reinterpret_cast<Receiver>(::GetWindowLongPtrW(wnd, GWLP_USERDATA));
     if (onMessage) onMessage(std::uintptr_t(wParam), std::intptr_t(lParam));
     return 0;
   }
-  return ::DefWindowProcA(wnd, msg, wParam, lParam);
+  return ::DefWindowProcW(wnd, msg, wParam, lParam);
 }
 
 }  // namespace
@@ -70,12 +69,12 @@ ScreenPoint CursorPosition() {
 }
 
 int MessageBoxText(const std::string& text, const std::string& caption, std::uint32_t flags) {
-  return ::MessageBoxA(nullptr, text.c_str(), caption.c_str(), flags | MB_TASKMODAL);
+  return ::MessageBoxW(nullptr, Wide(text).c_str(), Wide(caption).c_str(), flags | MB_TASKMODAL);
 }
 
 bool GetFileData(const std::string& path, FileData& data) {
   WIN32_FILE_ATTRIBUTE_DATA a;
-  if (!::GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &a)) return false;
+  if (!::GetFileAttributesExW(Wide(path).c_str(), GetFileExInfoStandard, &a)) return false;
   data.Directory = (a.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
   data.ReadOnly = (a.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0;
   data.Size = (std::int64_t(a.nFileSizeHigh) << 32) | a.nFileSizeLow;
@@ -84,15 +83,16 @@ bool GetFileData(const std::string& path, FileData& data) {
 }
 
 bool SetReadOnlyAttribute(const std::string& path, bool readOnly) {
-  DWORD attributes = ::GetFileAttributesA(path.c_str());
+  const std::wstring name = Wide(path);
+  DWORD attributes = ::GetFileAttributesW(name.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) return false;
   attributes = readOnly ? (attributes | FILE_ATTRIBUTE_READONLY) : (attributes & ~DWORD(FILE_ATTRIBUTE_READONLY));
   if (attributes == 0) attributes = FILE_ATTRIBUTE_NORMAL;
-  return ::SetFileAttributesA(path.c_str(), attributes) != 0;
+  return ::SetFileAttributesW(name.c_str(), attributes) != 0;
 }
 
 bool SetLastWriteTime(const std::string& path, std::time_t when) {
-  HANDLE h = ::CreateFileA(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+  HANDLE h = ::CreateFileW(Wide(path).c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                            nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (h == INVALID_HANDLE_VALUE) return false;
   ULARGE_INTEGER t;
@@ -103,35 +103,36 @@ bool SetLastWriteTime(const std::string& path, std::time_t when) {
   return ok;
 }
 
-bool RemoveFile(const std::string& path) { return ::DeleteFileA(path.c_str()) != 0; }
+bool RemoveFile(const std::string& path) { return ::DeleteFileW(Wide(path).c_str()) != 0; }
 
-bool MakeFolder(const std::string& path) { return ::CreateDirectoryA(path.c_str(), nullptr) != 0; }
+bool MakeFolder(const std::string& path) { return ::CreateDirectoryW(Wide(path).c_str(), nullptr) != 0; }
 
 bool CopyFileOver(const std::string& source, const std::string& target) {
-  return ::CopyFileA(source.c_str(), target.c_str(), FALSE) != 0;
+  return ::CopyFileW(Wide(source).c_str(), Wide(target).c_str(), FALSE) != 0;
 }
 
 bool MoveFileReplacing(const std::string& source, const std::string& target) {
-  return ::MoveFileExA(source.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+  const DWORD how = MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH;
+  return ::MoveFileExW(Wide(source).c_str(), Wide(target).c_str(), how) != 0;
 }
 
 std::vector<std::string> FileNames(const std::string& folder) {
   std::vector<std::string> names;
   std::string base = folder.empty() ? std::string(".") : folder;
   if (base.back() != '\\' && base.back() != '/') base += '\\';
-  WIN32_FIND_DATAA found;
-  HANDLE search = ::FindFirstFileA((base + "*").c_str(), &found);
+  WIN32_FIND_DATAW found;
+  HANDLE search = ::FindFirstFileW(Wide(base + "*").c_str(), &found);
   if (search == INVALID_HANDLE_VALUE) return names;
   do {
-    if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.push_back(found.cFileName);
-  } while (::FindNextFileA(search, &found));
+    if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.push_back(Utf8(found.cFileName));
+  } while (::FindNextFileW(search, &found));
   ::FindClose(search);
   return names;
 }
 
 bool SameFile(const std::string& first, const std::string& second) {
   auto identity = [](const std::string& path, BY_HANDLE_FILE_INFORMATION& info) {
-    HANDLE h = ::CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+    HANDLE h = ::CreateFileW(Wide(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (h == INVALID_HANDLE_VALUE) return false;
     bool ok = ::GetFileInformationByHandle(h, &info) != 0;
@@ -145,7 +146,7 @@ bool SameFile(const std::string& first, const std::string& second) {
 }
 
 bool SharingViolation(const std::string& path) {
-  HANDLE h = ::CreateFileA(path.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+  HANDLE h = ::CreateFileW(Wide(path).c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                            OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (h != INVALID_HANDLE_VALUE) {
     ::CloseHandle(h);
@@ -157,38 +158,44 @@ bool SharingViolation(const std::string& path) {
 std::string SpecialFolder(int csidl) {
   LPITEMIDLIST list = nullptr;
   if (FAILED(::SHGetSpecialFolderLocation(nullptr, csidl, &list)) || !list) return std::string();
-  char path[MAX_PATH] = {};
-  BOOL ok = ::SHGetPathFromIDListA(list, path);
+  wchar_t path[MAX_PATH] = {};
+  BOOL ok = ::SHGetPathFromIDListW(list, path);
   ::CoTaskMemFree(list);
-  return ok ? std::string(path) : std::string();
+  return ok ? Utf8(path) : std::string();
 }
 
 std::string WindowsDirectory() {
-  char path[MAX_PATH] = {};
-  UINT n = ::GetWindowsDirectoryA(path, MAX_PATH);
-  return n > 0 && n < MAX_PATH ? std::string(path, n) : std::string();
+  wchar_t path[MAX_PATH] = {};
+  return PathFrom(path, ::GetWindowsDirectoryW(path, MAX_PATH), MAX_PATH);
 }
 
 std::string ModuleFileName() {
-  char path[MAX_PATH] = {};
-  DWORD n = ::GetModuleFileNameA(nullptr, path, MAX_PATH);
-  return n > 0 && n < MAX_PATH ? std::string(path, n) : std::string();
+  // Below a long user folder the program's path can pass MAX_PATH.
+  std::wstring path(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD n = ::GetModuleFileNameW(nullptr, path.data(), DWORD(path.size()));
+    if (n == 0) return std::string();
+    if (n < path.size()) return PathFrom(path.data(), n, DWORD(path.size()));
+    if (path.size() >= 32768) return std::string();
+    path.resize(path.size() * 2);
+  }
 }
 
 bool ShellExecuteOpen(const std::string& target) {
-  return std::intptr_t(::ShellExecuteA(nullptr, "open", target.c_str(), nullptr, nullptr, SW_SHOWNORMAL)) > 32;
+  return std::intptr_t(::ShellExecuteW(nullptr, L"open", Wide(target).c_str(), nullptr, nullptr, SW_SHOWNORMAL)) > 32;
 }
 
 bool CreateShortcut(const std::string& link, const std::string& target, const std::string& arguments,
                     const std::string& workingFolder, const std::string& description) {
   ComScope com;
-  IShellLinkA* shellLink = nullptr;
-  if (FAILED(::CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA,
+  IShellLinkW* shellLink = nullptr;
+  if (FAILED(::CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
                                 reinterpret_cast<void**>(&shellLink))))
     return false;
-  bool ok = SUCCEEDED(shellLink->SetPath(target.c_str())) && SUCCEEDED(shellLink->SetArguments(arguments.c_str())) &&
-            SUCCEEDED(shellLink->SetWorkingDirectory(workingFolder.c_str())) &&
-            (description.empty() || SUCCEEDED(shellLink->SetDescription(description.c_str())));
+  bool ok = SUCCEEDED(shellLink->SetPath(Wide(target).c_str())) &&
+            SUCCEEDED(shellLink->SetArguments(Wide(arguments).c_str())) &&
+            SUCCEEDED(shellLink->SetWorkingDirectory(Wide(workingFolder).c_str())) &&
+            (description.empty() || SUCCEEDED(shellLink->SetDescription(Wide(description).c_str())));
   IPersistFile* file = nullptr;
   if (ok && SUCCEEDED(shellLink->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file)))) {
     ok = SUCCEEDED(file->Save(Wide(link).c_str(), FALSE));
@@ -202,17 +209,17 @@ bool CreateShortcut(const std::string& link, const std::string& target, const st
 
 std::string ShortcutTarget(const std::string& link) {
   ComScope com;
-  IShellLinkA* shellLink = nullptr;
-  if (FAILED(::CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA,
+  IShellLinkW* shellLink = nullptr;
+  if (FAILED(::CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
                                 reinterpret_cast<void**>(&shellLink))))
     return std::string();
   std::string target;
   IPersistFile* file = nullptr;
   if (SUCCEEDED(shellLink->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file)))) {
-    char path[MAX_PATH] = {};
+    wchar_t path[MAX_PATH] = {};
     if (SUCCEEDED(file->Load(Wide(link).c_str(), STGM_READ)) &&
         SUCCEEDED(shellLink->GetPath(path, MAX_PATH, nullptr, SLGP_RAWPATH)))
-      target = path;
+      target = Utf8(path);
     file->Release();
   }
   shellLink->Release();
@@ -235,7 +242,7 @@ OpenResult OpenFile(const std::string& path, Access access, Disposition disposit
   DWORD sharing = share == Share::None ? 0
                   : share == Share::Read ? FILE_SHARE_READ
                                          : FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
-  HANDLE h = ::CreateFileA(path.c_str(), desired, sharing, nullptr, create, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE h = ::CreateFileW(Wide(path).c_str(), desired, sharing, nullptr, create, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) return OpenResult{nullptr, ::GetLastError() == ERROR_SHARING_VIOLATION};
   return OpenResult{h, false};
 }
@@ -287,7 +294,7 @@ void CloseFile(Handle file) {
   if (file) ::CloseHandle(file);
 }
 
-Handle CreateAutoEvent() { return ::CreateEventA(nullptr, FALSE, FALSE, nullptr); }
+Handle CreateAutoEvent() { return ::CreateEventW(nullptr, FALSE, FALSE, nullptr); }
 
 void SignalEvent(Handle event) { ::SetEvent(event); }
 
@@ -297,7 +304,7 @@ int WaitForFirst(const Handle* handles, int count, std::uint32_t ms) {
   return -1;
 }
 
-Handle CreateAutoTimer() { return ::CreateWaitableTimerA(nullptr, FALSE, nullptr); }
+Handle CreateAutoTimer() { return ::CreateWaitableTimerW(nullptr, FALSE, nullptr); }
 
 void SetTimerIn(Handle timer, long long nanoseconds) {
   LARGE_INTEGER due;
@@ -314,31 +321,31 @@ void CloseSystemHandle(Handle handle) {
 }
 
 Handle CreateReceiver(Receiver onMessage) {
-  static const char* const className = [] {
-    WNDCLASSA cls = {};
+  static const wchar_t* const className = [] {
+    WNDCLASSW cls = {};
     cls.lpfnWndProc = ReceiverProc;
-    cls.hInstance = ::GetModuleHandleA(nullptr);
-    cls.lpszClassName = "TocsalReceiver";
-    ::RegisterClassA(&cls);
+    cls.hInstance = ::GetModuleHandleW(nullptr);
+    cls.lpszClassName = L"TocsalReceiver";
+    ::RegisterClassW(&cls);
     return cls.lpszClassName;
   }();
-  HWND wnd = ::CreateWindowExA(0, className, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, ::GetModuleHandleA(nullptr),
+  HWND wnd = ::CreateWindowExW(0, className, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, ::GetModuleHandleW(nullptr),
                                nullptr);
-  if (wnd) ::SetWindowLongPtrA(wnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(onMessage));
+  if (wnd) ::SetWindowLongPtrW(wnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(onMessage));
   return wnd;
 }
 
 bool PostToReceiver(Handle receiver, std::uintptr_t first, std::intptr_t second) {
-  return receiver && ::PostMessageA(static_cast<HWND>(receiver), ReceiverMessage, WPARAM(first), LPARAM(second));
+  return receiver && ::PostMessageW(static_cast<HWND>(receiver), ReceiverMessage, WPARAM(first), LPARAM(second));
 }
 
 void PumpMessages(std::uint32_t ms) {
   if (ms > 0) ::MsgWaitForMultipleObjects(0, nullptr, FALSE, ms, QS_ALLINPUT);
   MSG msg;
-  while (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+  while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
     if (RunLoopFilters(&msg)) continue;
     ::TranslateMessage(&msg);
-    ::DispatchMessageA(&msg);
+    ::DispatchMessageW(&msg);
   }
 }
 

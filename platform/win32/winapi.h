@@ -28,10 +28,11 @@ struct Size {
 };
 Size ScreenSize();
 ScreenPoint CursorPosition();
-// MessageBoxA with the MB_* flags; the ID* of the button pressed.
+// MessageBoxW with the MB_* flags; the ID* of the button pressed.
 int MessageBoxText(const std::string& text, const std::string& caption, std::uint32_t flags);
 
-// --- Files. Paths are in the system's form ("\" separators).
+// --- Files. Paths are in the system's form ("\" separators), and they and
+// every other text here are UTF-8.
 struct FileData {
   bool Directory = false;
   bool ReadOnly = false;  // FILE_ATTRIBUTE_READONLY
@@ -59,7 +60,7 @@ std::string SpecialFolder(int csidl);
 std::string WindowsDirectory();
 std::string ModuleFileName();
 bool ShellExecuteOpen(const std::string& target);
-// A shortcut (.lnk) to target, written with IShellLinkA and IPersistFile;
+// A shortcut (.lnk) to target, written with IShellLinkW and IPersistFile;
 // no description is set when it is empty.
 bool CreateShortcut(const std::string& link, const std::string& target, const std::string& arguments,
                     const std::string& workingFolder, const std::string& description);
