@@ -121,6 +121,42 @@ TEST_F(HtmlPage, StoredTextListsTheEightTopicsInOrder) {
   EXPECT_EQ(closed, 8u);
 }
 
+// The text a user reads names the places and facts of the system the
+// program runs on, and of no other.
+TEST(StoredHelpText, NamesThePlacesOfItsOwnSystemOnly) {
+#ifdef _WIN32
+  const bool windows = true;
+#else
+  const bool windows = false;
+#endif
+  const std::string text = DecodeBase64(StoredHelpText());
+  const struct {
+    const char* words;
+    bool onLinux, onWindows;
+  } cases[] = {
+      {"~/.local/share/applications", true, false},
+      {"autostart folder", true, false},
+      {"/usr/share/sounds/sf2", true, false},
+      {".sf2", true, false},
+      {"sound font", true, false},
+      {"timgm6mb-soundfont package", true, false},
+      {"System/Critical/Settings/Tocsal.INI", true, false},
+      {"System/Help", true, false},
+      {"your desktop's", true, false},
+      {"%APPDATA%\\Microsoft\\Windows\\Start Menu\\Programs", false, true},
+      {"Startup folder of your Start menu", false, true},
+      {"System\\Critical\\Settings\\Tocsal.INI", false, true},
+      {"System\\Help", false, true},
+      {"synthesizer of Windows", false, true},
+      {"program Windows uses for MIDI files", false, true},
+      // The marks of the readable source never reach the text.
+      {"linux|", false, false},
+      {"windows|", false, false},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(text.find(c.words) != std::string::npos, windows ? c.onWindows : c.onLinux) << c.words;
+}
+
 TEST(LinkAddresses, EveryAddressOfALineBecomesOneLink) {
   const struct {
     const char* line;
