@@ -55,6 +55,13 @@ std::string StartupLinkHelp(const std::string& name) {
   return "  $XDG_CONFIG_HOME/autostart/" + StartupLinkFileName(name) + "  (~/.config/...)\n";
 }
 
+std::string ChimeSoundHelp() {
+  return "A line SoundFont=/path/to/font.sf2 in the [Settings] section of Tocsal.INI\n"
+         "picks the General MIDI soundfont for the chimes.\n";
+}
+
+bool AnswersInMessageBox() { return false; }
+
 // An XDG autostart desktop entry.
 std::string StartupLinkFileName(const std::string& name) { return name + ".desktop"; }
 

@@ -17,6 +17,13 @@ bool WriteStartupLink(const std::string& link, const std::string& name, const st
 // an indented line after it for the caller's own words: data first.
 std::string DataFolderHelp(const std::string& maker);
 std::string StartupLinkHelp(const std::string& name);
+// The help's lines on what plays the chimes and what picks their sound.
+std::string ChimeSoundHelp();
+// Whether the program answers its command line in a message box: a program
+// without a console, whose standard streams nobody sees, and which reads
+// no arguments but the ones it answers. Otherwise answers go to standard
+// output and errors to standard error with an exit status.
+bool AnswersInMessageBox();
 // Whether link already holds exactly the link WriteStartupLink would write
 // there (false where that cannot be told, so the link is written again).
 bool StartupLinkIsCurrent(const std::string& link, const std::string& name, const std::string& target,

@@ -5,7 +5,9 @@
 #include <string_view>
 
 #include "platform/files.h"
+#include "platform/msgbox.h"
 #include "platform/startuplink.h"
+#include "platform/winconst.h"
 
 namespace {
 
@@ -29,12 +31,15 @@ std::string UsageText() {
          "      " + NativePath("System\\Critical\\Settings\\Tocsal.INI", false) + "\n" +
          StartupLinkHelp("Tocsal") +
          "      starts the clock with the desktop session\n"
-         "\n"
-         "A line SoundFont=/path/to/font.sf2 in the [Settings] section of Tocsal.INI\n"
-         "picks the General MIDI soundfont for the chimes.\n";
+         "\n" +
+         ChimeSoundHelp();
 }
 
 int Answer(const std::string& text) {
+  if (AnswersInMessageBox()) {
+    MessageBox(nullptr, text, "Tocsal", MB_OK | MB_ICONINFORMATION);
+    return 0;
+  }
   bool written = std::fputs(text.c_str(), stdout) >= 0;
   written = std::fflush(stdout) == 0 && written;
   if (written) return 0;
@@ -54,6 +59,8 @@ std::optional<int> AnswerCommandLine(int argc, const char* const* argv) {
   if (argument == "-session" && argc == 3) return std::nullopt;
   if (argument == "--help") return Answer(UsageText());
   if (argument == "--version") return Answer("Tocsal " TOCSAL_VERSION_TEXT "\n");
+  // Where nobody would read the complaint, the clock starts as usual.
+  if (AnswersInMessageBox()) return std::nullopt;
   bool option = argument.starts_with('-') && argument.size() > 1;
   std::fprintf(stderr, "tocsal: %s '%s'; 'tocsal --help' lists the options\n",
                option ? "unknown option" : "unexpected argument", argv[1]);

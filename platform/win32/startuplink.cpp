@@ -14,6 +14,12 @@ std::string StartupLinkHelp(const std::string& name) {
   return "  %APPDATA%\\Microsoft\\Windows\\Start Menu\\Programs\\Startup\\" + StartupLinkFileName(name) + "\n";
 }
 
+std::string ChimeSoundHelp() { return "The chimes play through the MIDI synthesizer of Windows.\n"; }
+
+// A program of the Windows subsystem has no console: its streams go
+// nowhere a user looks.
+bool AnswersInMessageBox() { return true; }
+
 // A shell link holds more than its target (times, the item list): it is
 // written again on every start.
 bool StartupLinkIsCurrent(const std::string&, const std::string&, const std::string&, const std::string&) {
