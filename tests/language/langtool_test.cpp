@@ -49,6 +49,7 @@ TEST_F(LanguageTool, GermanFileBuiltAndInstalledTranslatesTheProgram) {
       {"Out of memory", "Nicht gen\xC3\xBCgend Arbeitsspeicher"},
       {"File in use", "Datei wird verwendet"},
       {"Task failed", "Vorgang fehlgeschlagen"},
+      {"Warning", "Warnung"},
       {"Topics", "Themen"},
   };
   for (const auto& c : cases) {
