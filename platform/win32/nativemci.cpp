@@ -40,8 +40,28 @@ void DestroyNoticeWindow(NoticeWindow window) {
   if (window) ::DestroyWindow(static_cast<HWND>(window));
 }
 
+namespace {
+
+// The sequencer reads its file through the multimedia file calls, which
+// open it by its name in the system's code page, of at most 127
+// characters: a name that does not pass so whole goes as its short form,
+// whose letters every code page has.
+std::wstring SequencerFileName(const std::wstring& name) {
+  BOOL lost = FALSE;
+  const int n = ::WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, name.c_str(), int(name.size()), nullptr, 0,
+                                      nullptr, &lost);
+  if (!lost && n > 0 && n < OFS_MAXPATHNAME) return name;
+  std::wstring shortName(MAX_PATH, L'\0');
+  const DWORD length = ::GetShortPathNameW(name.c_str(), shortName.data(), MAX_PATH);
+  if (length == 0 || length >= MAX_PATH) return name;
+  shortName.resize(length);
+  return shortName;
+}
+
+}  // namespace
+
 std::uint32_t MciOpenSequencer(const std::string& file, MciDevice& device) {
-  const std::wstring name = Wide(file);
+  const std::wstring name = SequencerFileName(Wide(file));
   MCI_OPEN_PARMSW parms = {};
   parms.lpstrDeviceType = L"sequencer";
   parms.lpstrElementName = name.c_str();

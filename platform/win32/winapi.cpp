@@ -217,9 +217,16 @@ std::string ShortcutTarget(const std::string& link) {
   IPersistFile* file = nullptr;
   if (SUCCEEDED(shellLink->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file)))) {
     wchar_t path[MAX_PATH] = {};
-    if (SUCCEEDED(file->Load(Wide(link).c_str(), STGM_READ)) &&
-        SUCCEEDED(shellLink->GetPath(path, MAX_PATH, nullptr, SLGP_RAWPATH)))
-      target = Utf8(path);
+    if (SUCCEEDED(file->Load(Wide(link).c_str(), STGM_READ))) {
+      // The item list first: the shell follows it, and it keeps every
+      // letter, where the plain path may have gone through the code page.
+      LPITEMIDLIST items = nullptr;
+      if (SUCCEEDED(shellLink->GetIDList(&items)) && items && ::SHGetPathFromIDListW(items, path))
+        target = Utf8(path);
+      else if (SUCCEEDED(shellLink->GetPath(path, MAX_PATH, nullptr, SLGP_RAWPATH)))
+        target = Utf8(path);
+      ::CoTaskMemFree(items);
+    }
     file->Release();
   }
   shellLink->Release();
