@@ -6,7 +6,9 @@
 #include <filesystem>
 
 #include "platform/files.h"
+#include "platform/inifile.h"
 #include "platform/startuplink.h"
+#include "platform/streams.h"
 #include "platform/win32/specialfolders.h"
 #include "platform/win32/winapi.h"
 #include "support/datafolders.h"
@@ -50,4 +52,50 @@ TEST(Win32StartupLink, IsAShellLinkInTheStartupFolderToTheProgramCopyUntilRemove
 
   EXPECT_TRUE(Paths()->RemoveFile(link));
   EXPECT_FALSE(fs::exists(link));
+}
+
+// A user name of any letters: the data folder below it holds the settings,
+// a chime file and the copy of the program, and the start-up link to that
+// copy keeps its target, each as named in UTF-8.
+TEST(Win32StartupLink, ADataFolderBelowAUserNameOfAnyLettersHoldsEverything) {
+  const std::string user = TestHome() + "/J\xC3\xBCrgen \xE6\x97\xA5\xE6\x9C\xAC";
+  ASSERT_TRUE(CreateFolder(user));
+  SetSpecialFolderRoot(user);
+  const std::string data = DataPath("System\\Critical\\");
+  EXPECT_EQ(data.rfind(user, 0), 0u) << data;
+  MakeFolders(data + "Settings\\");
+  MakeFolders(data + "Temp\\");
+
+  const std::string settings = data + "Settings\\Tocsal.INI";
+  {
+    TIniFile ini(settings);
+    ini.WriteString("Settings", "ChimeName", "Westminster");
+    ASSERT_TRUE(ini.UpdateFile());
+  }
+  EXPECT_TRUE(fs::is_regular_file(SystemPath(NativePath(settings))));
+  EXPECT_EQ(TIniFile(settings).ReadSectionValues("Settings"), std::vector<std::string>{"ChimeName=Westminster"});
+
+  const std::string chime = data + "Temp\\TOCSAL.MID";
+  {
+    TFileStream out(chime, fmCreate, fmShareExclusive);
+    out.WriteBuffer("MThd", 4);
+  }
+  TFileInfo info;
+  ASSERT_TRUE(GetFileInfo(chime, info));
+  EXPECT_EQ(info.Size, 4);
+  EXPECT_EQ(FindFiles(data + "Temp", "*.mid"), std::vector<std::string>{"TOCSAL.MID"});
+  EXPECT_EQ(FindFiles(user, "*"), std::vector<std::string>{}) << "folders only there";
+
+  const std::string accessories = user + "/Accessories/";
+  ASSERT_TRUE(CreateFolder(accessories));
+  const std::string copy = accessories + ProgramFileName("Tocsal");
+  ASSERT_TRUE(CopyFileTo(ProgramFilePath(), copy));
+  const std::string link = StartupFolder() + StartupLinkFileName("Tocsal");
+  EXPECT_EQ(link.rfind(user, 0), 0u) << link;
+  ASSERT_TRUE(WriteStartupLink(link, "Tocsal", copy, accessories));
+  EXPECT_TRUE(fs::is_regular_file(SystemPath(NativePath(link))));
+  EXPECT_EQ(win32::ShortcutTarget(NativePath(link)), NativePath(copy));
+  EXPECT_TRUE(Paths()->RemoveFile(link));
+  EXPECT_FALSE(fs::exists(SystemPath(NativePath(link))));
+  SetSpecialFolderRoot(TestHome());
 }

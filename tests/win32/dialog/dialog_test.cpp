@@ -12,6 +12,7 @@
 #include "platform/bitmap.h"
 #include "platform/controls.h"
 #include "platform/form.h"
+#include "platform/winconst.h"
 #include "platform/win32/nativecontrols.h"
 #include "resources/carrier.h"
 #include "tests/common/testhome.h"
@@ -165,6 +166,27 @@ TEST_F(Win32Dialog, TheUserChangesTheClockWithTheMouseAndTheKeys) {
     driver::Focus(Native(d.FDialList));
     driver::Key(driver::VkEscape);
     EXPECT_FALSE(d.FForm->Visible()) << "Escape closes the dialog";
+  });
+}
+
+// As a dialog of the system's: the first control in the tab order has the
+// focus when the dialog opens, so the keys work from the first one, and
+// the control that had it gets it back when the dialog is in front again
+// after a question.
+TEST_F(Win32Dialog, TheFocusIsOnAControlFromTheFirstKeyAndAfterAQuestion) {
+  WhileShown([&] {
+    TTocsalDialog& d = *dialog_;
+    EXPECT_EQ(driver::Focused(), Native(d.FChimeList));
+    driver::Key(driver::VkTab);
+    EXPECT_EQ(driver::Focused(), Native(d.FStyleBox)) << "Tab moves on from the first control";
+    driver::Focus(Native(d.FDefaultsButton));
+    driver::BoxAnswer no("Warning", IDNO);
+    driver::Key(driver::VkSpace);
+    no.Wait();
+    ASSERT_TRUE(no.Found) << "Defaults asks first";
+    driver::Pump();
+    EXPECT_EQ(driver::Focused(), Native(d.FDefaultsButton));
+    EXPECT_TRUE(d.FForm->Visible());
   });
 }
 

@@ -20,12 +20,14 @@
 #include "platform/messages.h"
 #include "platform/mididevice.h"
 #include "platform/ticks.h"
+#include "platform/win32/specialfolders.h"
 #include "platform/winconst.h"
 #include "resources/carrier.h"
 #include "sound/playmidi.h"
 #include "sound/testmidi.h"
 #include "support/datafolders.h"
 #include "tests/common/midireader.h"
+#include "tests/common/testfiles.h"
 #include "tests/common/testhome.h"
 
 namespace fs = std::filesystem;
@@ -48,12 +50,12 @@ void PrintTo(const TNote& note, std::ostream* out) {
 }
 
 std::string ReadBytes(const std::string& file) {
-  std::ifstream in(file, std::ios::binary);
+  std::ifstream in(SystemPath(file), std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 void WriteBytes(const std::string& file, const std::string& bytes) {
-  std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+  std::ofstream(SystemPath(file), std::ios::binary | std::ios::trunc) << bytes;
 }
 
 // The note-ons of a standard MIDI file at their times from its start, with
@@ -89,6 +91,11 @@ class MciTest : public ::testing::Test {
     tune_ = home_ + "/tune.mid";
     SetTestEnv("FAKEMIDIMAP_LOG", log_);
     WriteBytes(tune_, TestMidiBytes());
+    // The data folder, and with it the chime file, below a user name of
+    // letters beyond any code page's.
+    const std::string user = home_ + "/J\xC3\xBCrgen \xE6\x97\xA5\xE6\x9C\xAC";
+    fs::create_directories(SystemPath(user));
+    SetSpecialFolderRoot(user);
   }
 
   void SetUp() override {
@@ -369,8 +376,9 @@ TEST_F(MciTest, TheHourIsRungAsThePartsHaveIt) {
   EXPECT_EQ(starts[0].part, "0WESTMINSTER.MID");
   EXPECT_EQ(starts[1].part, "1WESTMINSTER.MID");
   EXPECT_EQ(chimeFile, DataPath("System\\Critical\\Temp\\") + "TOCSAL.MID");
+  EXPECT_NE(chimeFile.find("J\xC3\xBCrgen \xE6\x97\xA5\xE6\x9C\xAC"), std::string::npos) << "below the user's name";
   EXPECT_EQ(lastBytes, starts[1].bytes) << "the chime file holds the part played last";
-  EXPECT_FALSE(fs::exists(chimeFile)) << "deleted with the clock";
+  EXPECT_FALSE(fs::exists(SystemPath(chimeFile))) << "deleted with the clock";
 
   // Each part's notes, from its own start.
   const std::vector<TNote> heard = HeardNotes();

@@ -25,4 +25,25 @@ void* FindNative(const char* className, const char* title) { return ::FindWindow
 
 bool RaiseConsoleControl(unsigned kind) { return ::GenerateConsoleCtrlEvent(kind, 0) != FALSE; }
 
+std::vector<std::wstring> OpenMenuTexts() {
+  std::vector<std::wstring> texts;
+  HWND shown = ::FindWindowW(L"#32768", nullptr);
+  HMENU menu = shown ? reinterpret_cast<HMENU>(::SendMessageW(shown, MN_GETHMENU, 0, 0)) : nullptr;
+  for (int i = 0, n = menu ? ::GetMenuItemCount(menu) : 0; i < n; ++i) {
+    const int length = ::GetMenuStringW(menu, UINT(i), nullptr, 0, MF_BYPOSITION);
+    std::wstring text(std::size_t(length + 1), L'\0');
+    ::GetMenuStringW(menu, UINT(i), text.data(), length + 1, MF_BYPOSITION);
+    text.resize(std::size_t(length));
+    texts.push_back(text);
+  }
+  return texts;
+}
+
+std::wstring WindowText(void* window) {
+  const int length = ::GetWindowTextLengthW(static_cast<HWND>(window));
+  std::wstring text(std::size_t(length + 1), L'\0');
+  text.resize(std::size_t(::GetWindowTextW(static_cast<HWND>(window), text.data(), length + 1)));
+  return text;
+}
+
 }  // namespace testinput

@@ -3,6 +3,8 @@
 // would: keys pressed, messages sent to a window of the backend, console
 // control events.
 #include <cstdint>
+#include <string>
+#include <vector>
 
 namespace testinput {
 
@@ -17,5 +19,11 @@ void* FindNative(const char* className, const char* title);
 // GenerateConsoleCtrlEvent to this process's console group; false when the
 // system refused it (no console).
 bool RaiseConsoleControl(unsigned kind);
+// The entries of the popup menu open now, as the system holds them
+// (GetMenuStringW); empty when none is open. From any thread of the
+// process that shows it.
+std::vector<std::wstring> OpenMenuTexts();
+// GetWindowTextW of a system window.
+std::wstring WindowText(void* window);
 
 }  // namespace testinput

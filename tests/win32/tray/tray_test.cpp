@@ -23,6 +23,7 @@
 #include "platform/signals.h"
 #include "platform/sysmenu.h"
 #include "platform/trayicon.h"
+#include "platform/win32/native.h"
 #include "platform/win32/nativetray.h"
 #include "platform/win32/winapi.h"
 #include "platform/winconst.h"
@@ -73,10 +74,12 @@ class Win32Tray : public ::testing::Test {
   // Opens the menu, and once it is up presses the keys from a second thread.
   // Keys go to whatever window has the focus: should a window of another
   // test take it, the menu is closed after a while instead of waiting on.
-  bool PopupPressing(HMENU popup, const std::string& keys) {
+  // whileOpen runs on that thread before the keys.
+  bool PopupPressing(HMENU popup, const std::string& keys, const std::function<void()>& whileOpen = {}) {
     std::atomic<bool> closed{false};
     std::thread presser([&] {
       std::this_thread::sleep_for(std::chrono::milliseconds(400));
+      if (whileOpen) whileOpen();
       for (char key : keys) {
         testinput::PressKey(key);
         std::this_thread::sleep_for(std::chrono::milliseconds(150));
@@ -195,6 +198,38 @@ TEST_F(Win32Tray, ASubmenuOpensByItsKeyAndItsEntriesPostTheirCommands) {
   EXPECT_EQ(GetMenuItemCount(sub), 2);
   EXPECT_TRUE(DestroyMenu(sub));
   EXPECT_FALSE(DestroyMenu(sub));
+}
+
+// Texts reach the system as the letters they are in every language: the
+// open menu's entries and a window's caption read back from the system.
+TEST_F(Win32Tray, TextsReachTheSystemAsTheirLettersInEveryLanguage) {
+  NEEDS_DISPLAY();
+  const struct {
+    const char* utf8;
+    std::wstring system;
+  } texts[] = {
+      {"\xC3\x9C" "ber Tocsal", L"\u00DC" L"ber Tocsal"},
+      {"S&chlie\xC3\x9F" "en    Alt+F4", L"S&chlie\u00DF" L"en    Alt+F4"},
+      {"\xE6\x97\xA5\xE6\x9C\xAC", L"\u65E5\u672C"},
+      // Beyond the first plane: a pair of UTF-16 halves.
+      {"\xF0\x9F\x94\x94 Glocke", L"\xD83D\xDD14 Glocke"},
+  };
+  Clear();
+  std::vector<std::wstring> wanted;
+  for (const auto& t : texts) {
+    ASSERT_TRUE(AppendMenuA(menu, MF_STRING, 1025 + wanted.size(), t.utf8));
+    wanted.push_back(t.system);
+  }
+  std::vector<std::wstring> shown;
+  EXPECT_TRUE(PopupPressing(menu, std::string(1, char(27)), [&] { shown = testinput::OpenMenuTexts(); }));
+  EXPECT_EQ(shown, wanted);
+  for (std::size_t i = 0; i < wanted.size(); ++i) EXPECT_EQ(MenuEntries(menu)[i].Text, texts[i].utf8);
+
+  TForm form;
+  for (const auto& t : texts) {
+    form.SetCaption(t.utf8);
+    EXPECT_EQ(testinput::WindowText(win32::NativeWindowOf(&form)), t.system);
+  }
 }
 
 // The application window's menu is its system menu, which the system would
