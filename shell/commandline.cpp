@@ -37,7 +37,8 @@ std::string UsageText() {
 
 int Answer(const std::string& text) {
   if (AnswersInMessageBox()) {
-    MessageBox(nullptr, text, "Tocsal", MB_OK | MB_ICONINFORMATION);
+    // A box has no last line to end.
+    MessageBox(nullptr, text.substr(0, text.find_last_not_of('\n') + 1), "Tocsal", MB_OK | MB_ICONINFORMATION);
     return 0;
   }
   bool written = std::fputs(text.c_str(), stdout) >= 0;

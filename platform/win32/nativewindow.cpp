@@ -73,9 +73,10 @@ bool Takes(HWND control) {
 }
 
 // As a dialog does: a form with controls hands the focus it is given on to
-// the control that had it when the form was last active, else to the first
-// control in the tab order, so that Tab, Enter and the mnemonics work from
-// the first key. False when the form has no control to take it.
+// the control that had it when the form was last active since it was
+// shown, else to the first control in the tab order, so that Tab, Enter
+// and the mnemonics work from the first key. False when the form has no
+// control to take it.
 bool PassFocusOn(HWND wnd) {
   HWND target = static_cast<HWND>(::GetPropW(wnd, FocusProp));
   if (!target || !::IsChild(wnd, target) || !Takes(target)) {
@@ -147,6 +148,11 @@ bool Answer(HWND wnd, WindowClient* client, UINT message, WPARAM wParam, LPARAM 
       if (!PassFocusOn(wnd)) return false;
       result = 0;
       return true;
+    case WM_SHOWWINDOW:
+      // Hidden by the program (not with its owner): shown again, it opens
+      // anew, on its first control.
+      if (!wParam && lParam == 0) ::RemovePropW(wnd, FocusProp);
+      return false;
     case WM_CONTEXTMENU:
       if (!client->OnContextMenu()) return false;
       result = 0;
