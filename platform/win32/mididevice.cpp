@@ -50,6 +50,10 @@ struct TSequence {
   win32::MciDevice device = 0;
   win32::NoticeWindow window = nullptr;
   bool sounding = false;
+  // Plays the system refused while the sequence before was still being
+  // closed (it may hold the synthesizer until then), each with its "from
+  // the start": they are sent once the close is done.
+  std::vector<bool> waiting;
 };
 
 class TMidiDevice {
@@ -62,6 +66,7 @@ class TMidiDevice {
   bool Prepared() const { return outputFound_; }
   void Shutdown();
   void Notice(win32::NoticeWindow window, std::uint32_t code);
+  void Closed();
 
  private:
   MCIDEVICEID NextId();
@@ -80,6 +85,10 @@ TMidiDevice& Device() {
 
 void OnNotice(win32::NoticeWindow window, std::uint32_t code, win32::MciDevice) {
   Guard([&] { Device().Notice(window, code); });
+}
+
+void OnClosed() {
+  Guard([] { Device().Closed(); });
 }
 
 // Once found, the output is taken to stay: the check opens the system's
@@ -138,6 +147,8 @@ MCIERROR TMidiDevice::Open(std::uint32_t flags, TMciOpenParms& parms) {
       SayOnce(saidNoOpen, "chimes are silent: the MIDI sequencer did not open (" + win32::MciErrorText(result) + ")");
     return result;
   }
+  static const bool told = (win32::OnMciClosed(OnClosed), true);
+  (void)told;
   win32::NoticeWindow window = win32::CreateNoticeWindow(OnNotice);
   if (!window) {
     win32::MciClose(device);
@@ -164,15 +175,34 @@ MCIERROR TMidiDevice::Play(MCIDEVICEID id, std::uint32_t flags, TMciPlayParms& p
   TNoticeBox& box = boxes_[sequence_->window];
   // The system's play always asks for its notice, so that the end of a
   // file is known even when nobody asked to be told.
-  const MCIERROR result = win32::MciPlay(sequence_->device, sequence_->window, !sequence_->sounding);
-  if (result != 0) return result;
+  const bool fromStart = !sequence_->sounding;
+  if (!sequence_->waiting.empty()) {
+    sequence_->waiting.push_back(fromStart);
+  } else if (const MCIERROR result = win32::MciPlay(sequence_->device, sequence_->window, fromStart)) {
+    if (!win32::MciClosing()) return result;
+    sequence_->waiting.push_back(fromStart);
+  }
   box.listeners.push_back(TListener{notify ? parms.Callback : nullptr, id});
   sequence_->sounding = true;
   return 0;
 }
 
+// A close has ended: the plays that waited for it go to the system now; one
+// it refuses again is told as failed.
+void TMidiDevice::Closed() {
+  if (!sequence_ || sequence_->waiting.empty() || win32::MciClosing()) return;
+  const std::vector<bool> waiting = std::move(sequence_->waiting);
+  sequence_->waiting.clear();
+  const win32::NoticeWindow window = sequence_->window;
+  for (bool fromStart : waiting)
+    if (win32::MciPlay(sequence_->device, window, fromStart) != 0) Notice(window, MCI_NOTIFY_FAILURE);
+}
+
 MCIERROR TMidiDevice::Close(MCIDEVICEID id, std::uint32_t flags, TMciGenericParms& parms) {
   if (!sequence_ || sequence_->id != id) return MCIERR_INVALID_DEVICE_ID;
+  // Plays that never reached the system end here.
+  for (std::size_t i = 0; i < sequence_->waiting.size(); ++i) Notice(sequence_->window, MCI_NOTIFY_ABORTED);
+  sequence_->waiting.clear();
   const MCIERROR result = win32::MciClose(sequence_->device);
   if (result != 0) return result;
   // The notice of a play cut off (aborted) is on its way to the window.

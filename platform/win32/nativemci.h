@@ -5,6 +5,7 @@
 // and a platform header). Results are the system's MCIERR_* codes, 0 for
 // success. Main thread only: the notices of a play arrive at a message-only
 // window of the thread that made it, through whatever loop that thread runs.
+// Each sequence's own commands run on a thread of its own.
 #include <cstdint>
 #include <string>
 
@@ -24,8 +25,14 @@ std::uint32_t MciOpenSequencer(const std::string& file, MciDevice& device);
 // MCI_PLAY with MCI_NOTIFY to window; fromStart adds MCI_FROM 0 (a play
 // without it goes on from where the sequence is, its end once it has ended).
 std::uint32_t MciPlay(MciDevice device, NoticeWindow window, bool fromStart);
-// MCI_CLOSE, waiting: any sound ends at once.
+// MCI_CLOSE without waiting: the device is gone for the caller at once, and
+// the sound ends when the system has closed it (under Wine at the
+// sequence's next event).
 std::uint32_t MciClose(MciDevice device);
+// Whether a close is still under way, and who is told on the main thread,
+// through its loop, when one has ended.
+bool MciClosing();
+void OnMciClosed(void (*handler)());
 // The system's text for an MCI error code.
 std::string MciErrorText(std::uint32_t code);
 

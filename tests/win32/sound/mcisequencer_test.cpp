@@ -284,7 +284,8 @@ TEST_F(MciTest, ThePlayerRestartsAndStopsAtOnce) {
   Wait(900);
   EXPECT_FALSE(player.PlayFile(tune_, false)) << "a sounding file is not interrupted";
   EXPECT_TRUE(player.Playing);
-  // (Under Wine the close inside waits for the sequence's next event.)
+  // (Under Wine the close inside waits for the sequence's next event, on
+  // the sequence's own thread: the new file starts meanwhile.)
   ASSERT_TRUE(player.PlayFile(tune_, true));
   const std::uint32_t restarted = GetTickCount();
   Wait(400);
