@@ -20,6 +20,7 @@
 #include "platform/messages.h"
 #include "platform/mididevice.h"
 #include "platform/ticks.h"
+#include "platform/win32/nativetray.h"
 #include "platform/win32/specialfolders.h"
 #include "platform/winconst.h"
 #include "resources/carrier.h"
@@ -307,6 +308,39 @@ TEST_F(MciTest, ThePlayerRestartsAndStopsAtOnce) {
   EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const TLine& l) {
     return l.at >= stopped && (l.what == "reset" || (l.what == "data" && (l.status & 0xF0) == 0x90 && l.data2 == 0));
   }));
+}
+
+// A stop of a sequence whose next event is far off (a bell ringing on)
+// returns before the system has closed the sequence, which happens on the
+// sequence's own thread at that event; the file the device read goes with it.
+TEST_F(MciTest, AStopDoesNotWaitForTheSequencesNextEvent) {
+  // One note, let go after 3 s (480 ticks a quarter at 120 a minute).
+  const std::string ringing("MThd\0\0\0\6\0\0\0\1\x01\xE0"
+                            "MTrk\0\0\0\x10"
+                            "\0\xC0\x0E" "\0\x90\x3C\x64" "\x96\x40\x80\x3C\0" "\0\xFF\x2F\0",
+                            36);
+  const std::string file = home_ + "/ringing.mid";
+  WriteBytes(file, ringing);
+  auto closed = [] {
+    const std::vector<TLine> lines = Log();
+    return std::any_of(lines.begin(), lines.end(), [](const TLine& l) { return l.what == "close"; });
+  };
+  auto copies = [] {
+    std::size_t n = 0;
+    for (const auto& entry : fs::directory_iterator(fs::temp_directory_path()))
+      n += entry.path().filename().string().rfind("Tocsal-" + std::to_string(win32::CurrentProcessId()) + "-", 0) == 0;
+    return n;
+  };
+  TPlayMidi player;
+  ASSERT_TRUE(player.PlayFile(file, true));
+  Wait(300);
+  ASSERT_EQ(HeardNotes().size(), 1u);
+  EXPECT_EQ(copies(), 1u) << "the device reads a copy";
+  player.Stop();
+  EXPECT_FALSE(player.Opened);
+  EXPECT_FALSE(closed()) << "the stop waited for the system's close";
+  ASSERT_TRUE(WaitFor(closed, 5000)) << "the sequence was never closed";
+  EXPECT_TRUE(WaitFor([&] { return copies() == 0; }, 2000)) << "the copy stays";
 }
 
 TEST_F(MciTest, AFileTheSequencerCannotOpenFails) {
