@@ -20,6 +20,7 @@
 #include "support/general.h"
 #include "support/language.h"
 #include "textpicture/textpicture.h"
+#include "tray/sysmenu.h"
 
 namespace {
 
@@ -483,6 +484,12 @@ void TTocsalDialog::FormKeyDown(int& key) {
 
 void TTocsalDialog::ChimeStatus(TObject*, int& value, bool failed) {
   Guard([&] {
+    // Said where the user can see it: below, while the dialog is open;
+    // closed, the run's first failure goes to a notice on the tray icon.
+    if (failed && !FFailureNoticed && !(FForm && FForm->Visible())) {
+      TSysMenu* tray = SysMenu();
+      FFailureNoticed = tray && tray->ShowNotice(Application()->Title, Translate("Failed to sound chime"));
+    }
     // Unopened, there is nothing to show it on; the next status after the
     // first opening brings the window up to date.
     if (!FClock || !FForm) return;

@@ -68,6 +68,7 @@ class TTocsalDialog : public TObject {
   TButton* FDefaultsButton = nullptr;
   TButton* FTestButton = nullptr;
   TTocsal* FClock = nullptr;
+  bool FFailureNoticed = false;  // on the tray icon, once a run
   TLabel* FChimesLabel = nullptr;
   TListBox* FChimeList = nullptr;
   TLabel* FDialsLabel = nullptr;

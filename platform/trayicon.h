@@ -18,12 +18,17 @@ struct NOTIFYICONDATA {
   std::uint32_t cbSize = 0;
   HWND hWnd = nullptr;
   std::uint32_t uID = 0;
-  std::uint32_t uFlags = 0;  // NIF_MESSAGE, NIF_ICON, NIF_TIP
+  std::uint32_t uFlags = 0;  // NIF_MESSAGE, NIF_ICON, NIF_TIP, NIF_INFO
   std::uint32_t uCallbackMessage = 0;
   // The picture; pixels of its transparent colour are see-through when it
   // is marked transparent.
   std::shared_ptr<TBitmap> hIcon;
   char szTip[64] = {};  // at most 63 characters and a terminating zero
+  // NIF_INFO with NIM_MODIFY: a notice shown for a while beside the icon (a
+  // balloon), where the desktop shows such notices; none is kept.
+  char szInfo[256] = {};
+  char szInfoTitle[64] = {};
+  std::uint32_t dwInfoFlags = 0;  // NIIF_*
 };
 
 constexpr std::uint32_t NotifyIconDataSize = 88;

@@ -55,6 +55,8 @@ constexpr std::uint32_t NIM_DELETE = 2;
 constexpr std::uint32_t NIF_MESSAGE = 1;
 constexpr std::uint32_t NIF_ICON = 2;
 constexpr std::uint32_t NIF_TIP = 4;
+constexpr std::uint32_t NIF_INFO = 0x10;
+constexpr std::uint32_t NIIF_WARNING = 2;
 
 constexpr std::uint32_t MB_OK = 0x0000;
 constexpr std::uint32_t MB_OKCANCEL = 0x0001;

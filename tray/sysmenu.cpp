@@ -104,6 +104,18 @@ void TSysMenu::SetTip(const std::string& tip) {
   });
 }
 
+bool TSysMenu::ShowNotice(const std::string& title, const std::string& text) {
+  return GuardValue(false, [&] {
+    if (!FIconShown) return false;
+    NOTIFYICONDATA notice = FIconData;
+    notice.uFlags = NIF_INFO;
+    std::memcpy(notice.szInfoTitle, title.data(), std::min(title.size(), sizeof notice.szInfoTitle - 1));
+    std::memcpy(notice.szInfo, text.data(), std::min(text.size(), sizeof notice.szInfo - 1));
+    notice.dwInfoFlags = NIIF_WARNING;
+    return Shell_NotifyIconA(NIM_MODIFY, &notice);
+  });
+}
+
 void TSysMenu::HideTaskbarButton() {
   Guard([&] {
     if (FIconShown) ShowWindow(AppHandle(), SW_HIDE);

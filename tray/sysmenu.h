@@ -59,6 +59,9 @@ class TSysMenu : public TObject {
   // The icon's tip from now on (the application's title until set); a
   // shown icon takes it at once.
   void SetTip(const std::string& tip);
+  // A notice beside the tray icon (a balloon) where the desktop shows one;
+  // false without a tray icon.
+  bool ShowNotice(const std::string& title, const std::string& text);
   void HideTaskbarButton();
   void Minimise();
   void Restore();

@@ -220,6 +220,30 @@ bool NotifyIcon(std::uint32_t message, std::uint32_t id, std::uint32_t flags, Na
   return ::Shell_NotifyIconW(message, &data) != FALSE;
 }
 
+namespace {
+std::vector<std::string> notices;
+}  // namespace
+
+bool NotifyIconNotice(std::uint32_t id, const std::string& title, const std::string& text, std::uint32_t flags) {
+  HWND owner = static_cast<HWND>(TrayWindow());
+  if (!owner) return false;
+  // The second form of the record, the first with notices.
+  NOTIFYICONDATAW data = {};
+  data.cbSize = NOTIFYICONDATAW_V2_SIZE;
+  data.hWnd = owner;
+  data.uID = id;
+  data.uFlags = NIF_INFO;
+  CopyCut(Wide(text), data.szInfo, 256);
+  CopyCut(Wide(title), data.szInfoTitle, 64);
+  data.dwInfoFlags = flags;
+  data.uTimeout = 15000;
+  if (!::Shell_NotifyIconW(NIM_MODIFY, reinterpret_cast<NOTIFYICONDATAW*>(&data))) return false;
+  notices.push_back(text);
+  return true;
+}
+
+std::vector<std::string> NotifyIconNotices() { return notices; }
+
 bool NotifyAreaPresent() { return ::FindWindowW(L"Shell_TrayWnd", nullptr) != nullptr; }
 
 void SetClassIcon(NativeWindow window, NativeIcon icon) {

@@ -63,6 +63,11 @@ void DestroyNativeIcon(NativeIcon icon);
 // 63 characters. flags are NIF_*.
 bool NotifyIcon(std::uint32_t message, std::uint32_t id, std::uint32_t flags, NativeIcon icon,
                 const std::string& tip);
+// A notice (balloon) beside the icon id of the tray window, with the NIIF_*
+// flags; the texts are cut to what the record holds.
+bool NotifyIconNotice(std::uint32_t id, const std::string& title, const std::string& text, std::uint32_t flags);
+// For checks: the texts of the notices the shell took, in their order.
+std::vector<std::string> NotifyIconNotices();
 // The taskbar's notification area ("Shell_TrayWnd") exists.
 bool NotifyAreaPresent();
 // The icon of every window of the window's class, large and small.

@@ -140,11 +140,16 @@ bool Shell_NotifyIconA(std::uint32_t message, NOTIFYICONDATA* data) {
       Added& kept = icons.emplace(key, added).first->second;
       return Show(NIM_ADD, kept);
     }
-    case NIM_MODIFY:
+    case NIM_MODIFY: {
       if (it == icons.end()) return false;
       Apply(it->second, *data);
       // An icon the shell has not got yet is added.
-      return Show(NIM_MODIFY, it->second) || Show(NIM_ADD, it->second);
+      const bool shown = Show(NIM_MODIFY, it->second) || Show(NIM_ADD, it->second);
+      if (!(data->uFlags & NIF_INFO)) return shown;
+      const auto text = [](const char* field, std::size_t size) { return std::string(field, strnlen(field, size - 1)); };
+      return shown && win32::NotifyIconNotice(it->second.nativeId, text(data->szInfoTitle, sizeof data->szInfoTitle),
+                                              text(data->szInfo, sizeof data->szInfo), data->dwInfoFlags);
+    }
     case NIM_DELETE:
       if (it == icons.end()) return false;
       Remove(it->second);

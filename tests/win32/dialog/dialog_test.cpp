@@ -13,10 +13,13 @@
 #include "platform/controls.h"
 #include "platform/form.h"
 #include "platform/winconst.h"
+#include "platform/application.h"
 #include "platform/win32/nativecontrols.h"
+#include "platform/win32/nativetray.h"
 #include "resources/carrier.h"
 #include "tests/common/testhome.h"
 #include "tests/win32/controls/controldriver.h"
+#include "tray/sysmenu.h"
 
 namespace {
 
@@ -188,6 +191,30 @@ TEST_F(Win32Dialog, TheFocusIsOnAControlFromTheFirstKeyAndAfterAQuestion) {
     EXPECT_EQ(driver::Focused(), Native(d.FDefaultsButton));
     EXPECT_TRUE(d.FForm->Visible());
   });
+}
+
+// A failed chime is said where the user can see it: in the open dialog
+// (its chime status), else the run's first failure in a notice on the
+// tray icon.
+TEST_F(Win32Dialog, AFailedChimeIsToldOnTheTrayIconOnceWhileTheDialogIsClosed) {
+  Application()->Initialize();
+  SysMenu()->SetTrayIcon(true);
+  const std::size_t before = win32::NotifyIconNotices().size();
+  auto fail = [&] {
+    int value = 1;
+    clock_->FOnChimeStatus(clock_, value, true);
+  };
+  WhileShown([&] {
+    fail();
+    EXPECT_NE(dialog_->FChimesLabel->Caption().find("Failed to sound chime"), std::string::npos);
+  });
+  EXPECT_EQ(win32::NotifyIconNotices().size(), before) << "the open dialog said it";
+  fail();
+  ASSERT_EQ(win32::NotifyIconNotices().size(), before + 1);
+  EXPECT_EQ(win32::NotifyIconNotices().back(), "Failed to sound chime");
+  fail();
+  EXPECT_EQ(win32::NotifyIconNotices().size(), before + 1) << "once a run";
+  SysMenu()->SetTrayIcon(false);
 }
 
 // Enter presses "&Close" from a list or a check box; on another button it
