@@ -7,31 +7,9 @@
 # Arguments: the program. Needs DISPLAY and WINEPREFIX (scripts/test-windows).
 set -uo pipefail
 exe=$1
-convert=/usr/bin/convert
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
-for tool in xdotool import "$convert"; do
-  command -v "$tool" >/dev/null || fail "$tool is missing"
-done
-[ -n "${DISPLAY:-}" ] && [ -n "${WINEPREFIX:-}" ] || fail "needs DISPLAY and WINEPREFIX"
-
-work=$(mktemp -d /tmp/tocsal-clockwindow.XXXXXX)
-app=
-cleanup() {
-  # This prefix's copy of the program only; the prefix's server stays for
-  # the other tests.
-  if [ -n "$app" ] && kill -0 "$app" 2>/dev/null; then
-    timeout 30 wine taskkill /f /im tocsal.exe >/dev/null 2>&1
-    wait "$app" 2>/dev/null
-  fi
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-programs="$WINEPREFIX/drive_c/users/$(id -un)/AppData/Roaming/Microsoft/Windows/Start Menu/Programs"
-root="$programs/Orvak Enterprises"
+gui_name=clockwindow
+# shellcheck source=tests/win32/winegui.sh
+. "$(dirname "$0")/winegui.sh"
 settings="$root/System/Critical/Settings/Tocsal.INI"
 
 # A fresh data folder whose settings put the clock at (left, top).

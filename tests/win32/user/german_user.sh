@@ -13,44 +13,15 @@
 #   german_user.sh TOCSAL_EXE WINDOW_TEXTS_EXE LANGUAGE_FILE GERMAN_SOURCE VERSION
 set -uo pipefail
 exe=$1 texts_exe=$2 language=$3 source=$4 version=$5
-convert=/usr/bin/convert
-fail() {
-  import -window root "/tmp/tocsal-germanuser-failed.png" 2>/dev/null
-  echo "FAIL: $*" >&2
-  exit 1
-}
-for tool in xdotool import "$convert"; do
-  command -v "$tool" >/dev/null || fail "$tool is missing"
-done
-[ -n "${DISPLAY:-}" ] && [ -n "${WINEPREFIX:-}" ] || fail "needs DISPLAY and WINEPREFIX"
-
-work=$(mktemp -d /tmp/tocsal-germanuser.XXXXXX)
-app=
-cleanup() {
-  if [ -n "$app" ] && kill -0 "$app" 2>/dev/null; then
-    timeout 30 wine taskkill /f /im tocsal.exe >/dev/null 2>&1
-    wait "$app" 2>/dev/null
-  fi
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-programs="$WINEPREFIX/drive_c/users/$(id -un)/AppData/Roaming/Microsoft/Windows/Start Menu/Programs"
-root="$programs/Orvak Enterprises"
+gui_name=germanuser
+# shellcheck source=tests/win32/winegui.sh
+. "$(dirname "$0")/../winegui.sh"
 rm -rf "$root"
 mkdir -p "$root/System/Critical/Settings" "$root/System/Critical/Language"
 cp "$language" "$root/System/Critical/Language/language.ll2"
 printf '[Settings]\r\nSize=60\r\nMute=1\r\nX=300\r\nY=150\r\nSystemTray=0\r\nStartMinimised=0\r\n' \
   >"$root/System/Critical/Settings/Tocsal.INI"
 
-wait_for() {  # seconds, then a command
-  local limit=$(( $1 * 10 )); shift
-  for _ in $(seq "$limit"); do
-    "$@" && return 0
-    sleep 0.1
-  done
-  return 1
-}
 # The windows of ours and the boxes, as the system holds their texts.
 windows() { timeout 60 wine "$texts_exe" 2>/dev/null | tr -d '\r'; }
 # The lines of the window whose own line matches (grep -E), its children after it.
