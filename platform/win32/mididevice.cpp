@@ -50,9 +50,9 @@ struct TSequence {
   win32::MciDevice device = 0;
   win32::NoticeWindow window = nullptr;
   bool sounding = false;
-  // Plays the system refused while the sequence before was still being
-  // closed (it may hold the synthesizer until then), each with its "from
-  // the start": they are sent once the close is done.
+  // Plays asked for while a sequence before was still being closed, each
+  // with its "from the start": the closing one holds the synthesizer, which
+  // may take one client only, so they are sent once the close is done.
   std::vector<bool> waiting;
 };
 
@@ -176,19 +176,18 @@ MCIERROR TMidiDevice::Play(MCIDEVICEID id, std::uint32_t flags, TMciPlayParms& p
   // The system's play always asks for its notice, so that the end of a
   // file is known even when nobody asked to be told.
   const bool fromStart = !sequence_->sounding;
-  if (!sequence_->waiting.empty()) {
+  if (!sequence_->waiting.empty() || win32::MciClosing()) {
     sequence_->waiting.push_back(fromStart);
   } else if (const MCIERROR result = win32::MciPlay(sequence_->device, sequence_->window, fromStart)) {
-    if (!win32::MciClosing()) return result;
-    sequence_->waiting.push_back(fromStart);
+    return result;
   }
   box.listeners.push_back(TListener{notify ? parms.Callback : nullptr, id});
   sequence_->sounding = true;
   return 0;
 }
 
-// A close has ended: the plays that waited for it go to the system now; one
-// it refuses again is told as failed.
+// The closes have ended: the plays that waited for them go to the system
+// now; one it refuses is told as failed.
 void TMidiDevice::Closed() {
   if (!sequence_ || sequence_->waiting.empty() || win32::MciClosing()) return;
   const std::vector<bool> waiting = std::move(sequence_->waiting);

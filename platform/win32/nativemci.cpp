@@ -4,8 +4,8 @@
 #include <mmsystem.h>
 
 #include <atomic>
-#include <cwchar>
 #include <condition_variable>
+#include <cwchar>
 #include <deque>
 #include <functional>
 #include <future>

@@ -5,7 +5,9 @@
 // Under Wine it stands in for the system's own mapper when it lies beside
 // the test program and WINEDLLOVERRIDES=midimap=n is set; that makes the
 // MCI sequencer play in real time and send its notices on a machine with no
-// sound at all. Test-only: never installed or packed.
+// sound at all. With FAKEMIDIMAP_ONE_CLIENT set it takes one open at a time,
+// as many a synthesizer does, and refuses (and writes down) another
+// ("refused"). Test-only: never installed or packed.
 #include <windows.h>
 #include <mmsystem.h>
 #include <mmddk.h>
@@ -16,6 +18,9 @@
 namespace {
 
 CRITICAL_SECTION gate;
+LONG clients = 0;
+
+bool OneClient() { return GetEnvironmentVariableA("FAKEMIDIMAP_ONE_CLIENT", nullptr, 0) > 0; }
 
 // The file is opened for each line, so that a test may remove it between
 // its cases, and a line is written whole.
@@ -85,9 +90,15 @@ extern "C" __declspec(dllexport) DWORD WINAPI modMessage(UINT, UINT message, DWO
       return MMSYSERR_NOERROR;
     }
     case MODM_OPEN:
+      if (InterlockedIncrement(&clients) > 1 && OneClient()) {
+        InterlockedDecrement(&clients);
+        Log("refused");
+        return MMSYSERR_ALLOCATED;
+      }
       Log("open");
       return MMSYSERR_NOERROR;
     case MODM_CLOSE:
+      InterlockedDecrement(&clients);
       Log("close");
       return MMSYSERR_NOERROR;
     case MODM_DATA:

@@ -84,6 +84,15 @@ std::vector<TNote> FileNotes(const std::string& bytes) {
   return notes;
 }
 
+// A bell ringing on: one note, let go after 3 s (480 ticks a quarter at
+// 120 a minute).
+std::string RingingBytes() {
+  return std::string("MThd\0\0\0\6\0\0\0\1\x01\xE0"
+                     "MTrk\0\0\0\x10"
+                     "\0\xC0\x0E" "\0\x90\x3C\x64" "\x96\x40\x80\x3C\0" "\0\xFF\x2F\0",
+                     36);
+}
+
 class MciTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -276,8 +285,10 @@ TEST_F(MciTest, ThePlayerPlaysTheTestTuneToItsEnd) {
 }
 
 // A sounding file goes on unless restarted; a restart starts the new file
-// at once; a stop silences it at once and closes the device.
-TEST_F(MciTest, ThePlayerRestartsAndStopsAtOnce) {
+// as soon as the one before has let the synthesizer go (under Wine its
+// close waits for its next event, on its own thread); a stop silences it
+// and closes the device.
+TEST_F(MciTest, ThePlayerRestartsAndStops) {
   TPlayMidi player;
   player.Stop();  // closed: nothing happens
   EXPECT_FALSE(player.Opened);
@@ -285,11 +296,10 @@ TEST_F(MciTest, ThePlayerRestartsAndStopsAtOnce) {
   Wait(900);
   EXPECT_FALSE(player.PlayFile(tune_, false)) << "a sounding file is not interrupted";
   EXPECT_TRUE(player.Playing);
-  // (Under Wine the close inside waits for the sequence's next event, on
-  // the sequence's own thread: the new file starts meanwhile.)
   ASSERT_TRUE(player.PlayFile(tune_, true));
-  const std::uint32_t restarted = GetTickCount();
-  Wait(400);
+  EXPECT_TRUE(player.Playing);
+  ASSERT_TRUE(WaitFor([&] { return HeardNotes().size() == 3; }, 2000)) << "the restart was never heard";
+  Wait(300);
   const std::uint32_t stopped = GetTickCount();
   player.Stop();
   EXPECT_FALSE(player.Playing);
@@ -301,26 +311,44 @@ TEST_F(MciTest, ThePlayerRestartsAndStopsAtOnce) {
   ASSERT_EQ(heard.size(), 3u);
   EXPECT_EQ(heard[1].key, 86);
   EXPECT_EQ(heard[2].key, 79);
-  EXPECT_NEAR(double(heard[2].at - restarted), 0, NoteToleranceMs);
   for (const TNote& note : heard) EXPECT_LT(note.at, stopped);
-  // The sounding note was let go.
   const std::vector<TLine> lines = Log();
+  auto closed = std::find_if(lines.begin(), lines.end(), [](const TLine& l) { return l.what == "close"; });
+  ASSERT_NE(closed, lines.end());
+  EXPECT_NEAR(double(heard[2].at - closed->at), 0, NoteToleranceMs) << "the new file starts as the old one is closed";
+  // The sounding note was let go.
   EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const TLine& l) {
     return l.at >= stopped && (l.what == "reset" || (l.what == "data" && (l.status & 0xF0) == 0x90 && l.data2 == 0));
   }));
+}
+
+// With a synthesizer that takes one client at a time, a restart of a
+// ringing sequence is heard once the sequence before is closed: the
+// synthesizer never refuses the new one.
+TEST_F(MciTest, ARestartWaitsForTheSynthesizerOfTheSequenceBefore) {
+  SetTestEnv("FAKEMIDIMAP_ONE_CLIENT", "1");
+  const std::string file = home_ + "/ringing.mid";
+  WriteBytes(file, RingingBytes());
+  TPlayMidi player;
+  ASSERT_TRUE(player.PlayFile(file, true));
+  Wait(300);
+  ASSERT_TRUE(player.PlayFile(tune_, true));
+  const bool heard = WaitFor([&] { return HeardNotes().size() == 2; }, 5000);
+  player.Stop();
+  Wait(500);
+  UnsetTestEnv("FAKEMIDIMAP_ONE_CLIENT");
+  ASSERT_TRUE(heard) << "the restart was never heard";
+  const std::vector<TLine> lines = Log();
+  EXPECT_TRUE(std::none_of(lines.begin(), lines.end(), [](const TLine& l) { return l.what == "refused"; }));
+  EXPECT_EQ(HeardNotes()[1].key, 79);
 }
 
 // A stop of a sequence whose next event is far off (a bell ringing on)
 // returns before the system has closed the sequence, which happens on the
 // sequence's own thread at that event; the file the device read goes with it.
 TEST_F(MciTest, AStopDoesNotWaitForTheSequencesNextEvent) {
-  // One note, let go after 3 s (480 ticks a quarter at 120 a minute).
-  const std::string ringing("MThd\0\0\0\6\0\0\0\1\x01\xE0"
-                            "MTrk\0\0\0\x10"
-                            "\0\xC0\x0E" "\0\x90\x3C\x64" "\x96\x40\x80\x3C\0" "\0\xFF\x2F\0",
-                            36);
   const std::string file = home_ + "/ringing.mid";
-  WriteBytes(file, ringing);
+  WriteBytes(file, RingingBytes());
   auto closed = [] {
     const std::vector<TLine> lines = Log();
     return std::any_of(lines.begin(), lines.end(), [](const TLine& l) { return l.what == "close"; });
