@@ -139,7 +139,7 @@ TEST(StoredHelpText, NamesThePlacesOfItsOwnSystemOnly) {
       {"/usr/share/sounds/sf2", true, false},
       {".sf2", true, false},
       {"sound font", true, false},
-      {"timgm6mb-soundfont package", true, false},
+      {"timgm6mb-soundfont", true, false},
       {"System/Critical/Settings/Tocsal.INI", true, false},
       {"System/Help", true, false},
       {"your desktop's", true, false},
