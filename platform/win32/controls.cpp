@@ -400,6 +400,9 @@ void TLabel::SetCaption(const std::string& caption) {
 
 void TLabel::SetFocusControl(TControl* control) {
   focusControl_ = control;
+  // A label that names a control marks its key, as in a dialog of the
+  // system's; the order below puts the control right after it.
+  win32::SetMnemonic(StateOf(this)->window, control != nullptr);
   // Readers take the name of a list from the label just before it.
   if (!control) return;
   ControlState* own = StateOf(this);

@@ -294,6 +294,12 @@ void ShowAtBottom(NativeWindow control) {
   ::SetWindowPos(W(control), HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
 
+void SetMnemonic(NativeWindow label, bool marked) {
+  const LONG style = ::GetWindowLongW(W(label), GWL_STYLE);
+  ::SetWindowLongW(W(label), GWL_STYLE, marked ? style & ~LONG(SS_NOPREFIX) : style | SS_NOPREFIX);
+  ::InvalidateRect(W(label), nullptr, TRUE);
+}
+
 void SetFlatBorder(NativeWindow control, bool flat) {
   HWND wnd = W(control);
   LONG style = ::GetWindowLongW(wnd, GWL_STYLE), exStyle = ::GetWindowLongW(wnd, GWL_EXSTYLE);

@@ -87,6 +87,9 @@ void Repaint(NativeWindow control);
 // Sets the cursor of the control under the mouse at once.
 void RefreshCursor(NativeWindow control);
 void ShowAtBottom(NativeWindow control);  // below its siblings
+// A label's "&" marks its key (shown underlined; the system's dialog
+// handling then gives the focus to the control after it), or shows as is.
+void SetMnemonic(NativeWindow label, bool marked);
 // A single flat line instead of the sunken edge.
 void SetFlatBorder(NativeWindow control, bool flat);
 // Tab order: each control after the one before it, the first on top.

@@ -180,6 +180,9 @@ TEST_F(Win32Dialog, TheFocusIsOnAControlFromTheFirstKeyAndAfterAQuestion) {
   WhileShown([&] {
     TTocsalDialog& d = *dialog_;
     EXPECT_EQ(driver::Focused(), Native(d.FChimeList));
+    // A label that names a control shows its key's mark, not an "&".
+    constexpr std::uint32_t NoPrefix = 0x80;  // SS_NOPREFIX
+    EXPECT_FALSE(driver::HasStyle(Native(d.FVolumeLabel), NoPrefix));
     driver::Key(driver::VkTab);
     EXPECT_EQ(driver::Focused(), Native(d.FStyleBox)) << "Tab moves on from the first control";
     driver::Focus(Native(d.FDefaultsButton));

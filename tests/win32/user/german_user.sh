@@ -95,11 +95,12 @@ open_menu() {
   fail "no menu on a right click on the clock"
 }
 
-# --- The menu in German; the sixth entry down is "Über...".
+# --- The menu in German; "Über..." has no key of its own (no "A" in it): it
+# is the seventh entry up from "Beenden", the last.
 open_menu
 shot menu
 keep menu windows-menu-de $((cx - 10)) $((cy - 10)) $((mx + mw + 10 - (cx - 10))) $((my + mh + 10 - (cy - 10)))
-for _ in 1 2 3 4 5 6; do xdotool key Down; sleep 0.15; done
+for _ in 1 2 3 4 5 6 7; do xdotool key Up; sleep 0.15; done
 xdotool key Return
 about="^TocsalForm .* $(german "&About...") Tocsal$"
 wait_for 20 shown "$about" || fail "the about box is not \"$(german "&About...") Tocsal\": $(windows)"
