@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QSocketNotifier>
 #include <QTimer>
+#include <algorithm>
 #include <memory>
 #include <optional>
 
@@ -42,6 +43,8 @@ class TMidiDevice {
   bool StreamOpen() const { return synth_.StreamOpen(); }
   bool SynthLoaded() const { return synth_.Loaded(); }
   bool Prepare() { return FluidLibrary() && LoadSynth(); }
+  bool OpenAhead(int dueMs);
+  int OutputLatencyMs() const { return synth_.InMemory() ? 0 : synth_.BufferMs(); }
   void Shutdown() { FreeSynth(); }
   void SetSoundFontFolder(const std::string& folder);
   void SetSoundFontFile(const std::string& file);
@@ -59,7 +62,7 @@ class TMidiDevice {
   bool OpenStream();
   void CloseStream();
   void WatchWakeups();
-  void ArmIdleClose();
+  void ArmIdleClose(int ms = MidiDeviceIdleCloseMs);
   void CancelIdleClose();
   void IdleTimeout();
   void WatchForFailure(bool on);
@@ -80,6 +83,7 @@ class TMidiDevice {
   QTimer* idleTimer_ = nullptr;
   QTimer* failureTimer_ = nullptr;
   std::int64_t idleSinceFrame_ = -1;
+  std::int64_t idleFrames_ = 0;
 };
 
 TMidiDevice& Device() {
@@ -143,10 +147,11 @@ void TMidiDevice::CloseStream() {
   FlushRetired();
 }
 
-void TMidiDevice::ArmIdleClose() {
+void TMidiDevice::ArmIdleClose(int ms) {
   if (!synth_.StreamOpen()) return;
   if (synth_.InMemory()) {
     idleSinceFrame_ = synth_.RenderedFrames();
+    idleFrames_ = std::int64_t(ms) * TSynthesizer::kSampleRate / 1000;
     return;
   }
   if (!QCoreApplication::instance()) return;
@@ -155,7 +160,19 @@ void TMidiDevice::ArmIdleClose() {
     idleTimer_->setSingleShot(true);
     QObject::connect(idleTimer_, &QTimer::timeout, [this] { Guard([this] { IdleTimeout(); }); });
   }
-  idleTimer_->start(MidiDeviceIdleCloseMs);
+  idleTimer_->start(ms);
+}
+
+// The stream runs silent until the sequence comes; the samples its
+// programs need still load when it plays.
+bool TMidiDevice::OpenAhead(int dueMs) {
+  if (!FluidLibrary() || !LoadSynth()) return false;
+  if (!OpenStream()) {
+    FreeSynth();
+    return false;
+  }
+  if (!(sequence_ && sequence_->sounding)) ArmIdleClose(std::max(dueMs, 0) + MidiDeviceIdleCloseMs);
+  return true;
 }
 
 void TMidiDevice::CancelIdleClose() {
@@ -329,10 +346,9 @@ void TMidiDevice::RenderToMemory(bool on) {
 
 void TMidiDevice::RenderMs(int ms) {
   if (!synth_.InMemory() || ms <= 0) return;
-  const std::int64_t idleFrames = std::int64_t(MidiDeviceIdleCloseMs) * TSynthesizer::kSampleRate / 1000;
   synth_.RenderMs(ms, [&] {
     DeliverNotices();
-    if (idleSinceFrame_ >= 0 && synth_.RenderedFrames() - idleSinceFrame_ >= idleFrames) IdleTimeout();
+    if (idleSinceFrame_ >= 0 && synth_.RenderedFrames() - idleSinceFrame_ >= idleFrames_) IdleTimeout();
   });
   if (QCoreApplication::instance()) QCoreApplication::sendPostedEvents();
 }
@@ -359,6 +375,8 @@ MCIERROR mciSendCommand(MCIDEVICEID device, std::uint32_t command, std::uint32_t
 bool MidiDeviceAudioOpen() { return Device().StreamOpen(); }
 bool MidiDevicePrepare() { return GuardValue(false, [] { return Device().Prepare(); }); }
 bool MidiDeviceSynthLoaded() { return Device().SynthLoaded(); }
+bool MidiDeviceOpenAhead(int dueMs) { return GuardValue(false, [&] { return Device().OpenAhead(dueMs); }); }
+int MidiDeviceOutputLatencyMs() { return GuardValue(0, [] { return Device().OutputLatencyMs(); }); }
 void MidiDeviceShutdown() { Guard([] { Device().Shutdown(); }); }
 void MidiDeviceSetSoundFontFolder(const std::string& folder) { Guard([&] { Device().SetSoundFontFolder(folder); }); }
 void MidiDeviceSetSoundFontFile(const std::string& file) { Guard([&] { Device().SetSoundFontFile(file); }); }
