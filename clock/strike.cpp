@@ -47,7 +47,7 @@ int TTocsal::StrikeLeadMs(const std::string& setName) {
         strikeIntroMs_ = IntMax(MidiPlayLengthMs(stream.DataString()), 0);
     }
     if (strikeIntroMs_ <= 0) return 0;
-    return IntMin(strikeIntroMs_ + StrikeGapMs + MidiOutputLatencyMs(), LongestLeadMs);
+    return IntMin(strikeIntroMs_ + StrikeGapMs, LongestLeadMs);
   });
 }
 

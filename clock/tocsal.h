@@ -126,8 +126,8 @@ class TTocsal : public TObject {
   // Strike on the hour (clock/strike.cpp): the hour's chime starts early by
   // its lead, so that its first stroke falls on the hour.
   bool StrikesEarly() const;
-  // The intro's length, the scheduler's gap before the first stroke and the
-  // output's latency; 0 for a set without an intro.
+  // The intro's length and the scheduler's gap before the first stroke; 0
+  // for a set without an intro.
   int StrikeLeadMs(const std::string& setName);
   // The hour and minute a chime examines at now: inside the lead before an
   // hour, minute 0 of that hour.

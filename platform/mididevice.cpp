@@ -44,7 +44,6 @@ class TMidiDevice {
   bool SynthLoaded() const { return synth_.Loaded(); }
   bool Prepare() { return FluidLibrary() && LoadSynth(); }
   bool OpenAhead(int dueMs);
-  int OutputLatencyMs() const { return synth_.InMemory() ? 0 : synth_.BufferMs(); }
   void Shutdown() { FreeSynth(); }
   void SetSoundFontFolder(const std::string& folder);
   void SetSoundFontFile(const std::string& file);
@@ -376,7 +375,6 @@ bool MidiDeviceAudioOpen() { return Device().StreamOpen(); }
 bool MidiDevicePrepare() { return GuardValue(false, [] { return Device().Prepare(); }); }
 bool MidiDeviceSynthLoaded() { return Device().SynthLoaded(); }
 bool MidiDeviceOpenAhead(int dueMs) { return GuardValue(false, [&] { return Device().OpenAhead(dueMs); }); }
-int MidiDeviceOutputLatencyMs() { return GuardValue(0, [] { return Device().OutputLatencyMs(); }); }
 void MidiDeviceShutdown() { Guard([] { Device().Shutdown(); }); }
 void MidiDeviceSetSoundFontFolder(const std::string& folder) { Guard([&] { Device().SetSoundFontFolder(folder); }); }
 void MidiDeviceSetSoundFontFile(const std::string& file) { Guard([&] { Device().SetSoundFontFile(file); }); }

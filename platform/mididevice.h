@@ -81,10 +81,6 @@ bool MidiDeviceSynthLoaded();
 // rather than delayed or cut by the stream's start. Unused, the stream
 // closes MidiDeviceIdleCloseMs after dueMs. True when the stream is open.
 bool MidiDeviceOpenAhead(int dueMs);
-// From a note's rendering to its output through a running stream: the
-// stream's buffer (0 while rendering into memory or without a stream of
-// ours).
-int MidiDeviceOutputLatencyMs();
 // The soundfont the synthesizer has loaded, empty while none is.
 std::string MidiDeviceLoadedSoundFont();
 // The settings' SoundFont=: tried before FluidSynth's configured default

@@ -193,8 +193,6 @@ bool TSynthesizer::OpenStream() {
   return true;
 }
 
-int TSynthesizer::BufferMs() { return int((std::int64_t(kPeriodFrames) * kPeriods * 1000 + kSampleRate / 2) / kSampleRate); }
-
 void TSynthesizer::CloseStream() {
   if (driver_) Fluid().delete_fluid_audio_driver(driver_);
   driver_ = nullptr;

@@ -35,8 +35,6 @@ class TSynthesizer {
   bool OpenStream();
   void CloseStream();
   bool StreamOpen() const { return streamOpen_; }
-  // What the audio driver is asked to buffer, in milliseconds.
-  static int BufferMs();
   // A rendering thread is running now.
   bool Rendering() const { return driver_ != nullptr; }
 

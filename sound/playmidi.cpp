@@ -76,4 +76,3 @@ void TPlayMidi::WndProc(TMessage& message) {
 
 bool PrepareMidiOutput() { return MidiDevicePrepare(); }
 bool OpenMidiOutputAhead(int dueMs) { return MidiDeviceOpenAhead(dueMs); }
-int MidiOutputLatencyMs() { return MidiDeviceOutputLatencyMs(); }

@@ -46,5 +46,3 @@ bool PrepareMidiOutput();
 // dueMs, so that its first note goes into a running output; the output
 // closes again by itself when no chime comes. False when there is none.
 bool OpenMidiOutputAhead(int dueMs);
-// How much later than it is played a note is heard through the output.
-int MidiOutputLatencyMs();

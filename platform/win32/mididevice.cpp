@@ -207,7 +207,6 @@ bool MidiDeviceSynthLoaded() { return Device().Prepared(); }
 // The sequencer opens the system's synthesizer with each file; there is no
 // stream of ours to start ahead, and none to wait for.
 bool MidiDeviceOpenAhead(int) { return MidiDevicePrepare(); }
-int MidiDeviceOutputLatencyMs() { return 0; }
 void MidiDeviceShutdown() { Guard([] { Device().Shutdown(); }); }
 // The system's synthesizer brings its own instruments.
 void MidiDeviceSetSoundFontFolder(const std::string&) {}
