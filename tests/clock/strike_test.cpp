@@ -15,6 +15,7 @@
 #include "platform/mididevice.h"
 #include "platform/streams.h"
 #include "sound/playmidi.h"
+#include "support/general.h"
 #include "resources/carrier.h"
 #include "tests/common/midireader.h"
 
@@ -88,6 +89,7 @@ class StrikeTest : public ::testing::Test {
   }
   static std::int64_t DayMs(int h, int m, int s) { return (h * 3600LL + m * 60 + s) * 1000; }
   void At(int h, int m, int s) { dayMs_ = DayMs(h, m, s); }
+  void AtMs(std::int64_t ms) { dayMs_ = ms; }
 
   // Lets ms pass; the audio rendered meanwhile is kept with the time of its
   // first sample.
@@ -105,9 +107,9 @@ class StrikeTest : public ::testing::Test {
   }
 
   // From a quiet moment before hour:minute (the minute before counted as
-  // examined) through its chime's first stroke and a little more; gives the
+  // examined) to afterMs past it; gives the
   // moment itself in simulated ms (midnight as 24:00).
-  std::int64_t Hear(int hour, int minute = 0) {
+  std::int64_t Hear(int hour, int minute = 0, int afterMs = 4000) {
     Probe(clock).FPlayer->Stop();
     clock->StopChime();
     Probe(clock).FPending = 0;
@@ -117,7 +119,7 @@ class StrikeTest : public ::testing::Test {
     Probe(clock).FLastMinute = Now().Minute;
     MidiDeviceTakeAudio();
     audioFrom_ = dayMs_;
-    Run(25000 + 4000);
+    Run(25000 + afterMs);
     audio_ = MidiDeviceTakeAudio();
     return due;
   }
@@ -150,17 +152,131 @@ class StrikeTest : public ::testing::Test {
 
 }  // namespace
 
-TEST_F(StrikeTest, Explore) {
+// Every set with an intro leads by its intro's length and the same short
+// gap, and its early start is minute 0 of the hour: asked once, there, and
+// not again when the hour comes; midnight and noon ask for twelve.
+TEST_F(StrikeTest, TheLeadIsTheIntrosLengthAndTheEarlyStartIsMinuteZero) {
   clock->FStrikeOnTheHour = true;
-  for (const char* set : {"Westminster", "Succession", "Westminster II"}) {
-    clock->FChimeName = set;
-    for (int hour : {15, 12}) {
-      const std::int64_t due = Hear(hour);
-      ASSERT_GE(starts.size(), 2u);
-      const double onset = OnsetAfter(starts[1].at);
-      std::printf("%s %d: lead %d intro at %lld stroke part at %lld onset vs hour %+.1f ms\n", set, hour,
-                  clock->StrikeLeadMs(set), (long long)(starts[0].at - due), (long long)(starts[1].at - due),
-                  onset - double(due));
+  int gap = -1;
+  for (const std::string& set : TextLines(clock->ChimeList())) {
+    SCOPED_TRACE(set);
+    int intro = -1, chimes = -1, dong = -1;
+    clock->FindParts(set, intro, chimes, dong);
+    const int lead = clock->StrikeLeadMs(set);
+    if (intro < 0) {
+      EXPECT_EQ(lead, 0);
+      continue;
     }
+    TMemoryStream bytes;
+    ASSERT_TRUE(Probe(clock).FBox->ExtractToStream(Probe(clock).FBox->Items(intro), bytes));
+    const double seconds = IntroSeconds(bytes.DataString());
+    ASSERT_GT(seconds, 3.0);
+    const int length = int(std::lround(seconds * 1000));
+    if (gap < 0) gap = lead - length;
+    EXPECT_EQ(lead - length, gap) << "intro " << length << " ms";
+    EXPECT_GE(gap, 0);
+    EXPECT_LE(gap, 30);
+
+    clock->FChimeName = set;
+    for (int hour : {15, 12, 0, 1}) {
+      SCOPED_TRACE(hour);
+      const std::int64_t due = hour == 0 ? DayMs(24, 0, 0) : DayMs(hour, 0, 0);
+      Probe(clock).FPending = 0;
+      Probe(clock).FLastMinute = 59;
+      for (std::int64_t at : {due - lead - 1, due - lead, due, due + 59999}) {
+        SetLocalTimeSource([at] {
+          const std::int64_t ms = at % (24 * 3600000LL);
+          return TLocalTime{2026, 12, 18, int(ms / 3600000), int(ms / 60000 % 60), int(ms / 1000 % 60), int(ms % 1000)};
+        });
+        clock->RequestChime(0);
+        const int h12 = hour % 12 == 0 ? 12 : hour % 12;
+        EXPECT_EQ(Probe(clock).FPending, at == due - lead ? -h12 : 0) << "at " << at - due << " ms from the hour";
+        Probe(clock).FPending = 0;
+      }
+    }
+  }
+  EXPECT_GE(gap, 0) << "no set has an intro";
+}
+
+// Heard in the rendered audio: the hour's first stroke within 30 ms of the
+// hour for intros of 5.7, 9.5 and 18.3 s; the quarter's stroke on the
+// quarter; with the setting off, the intro on the hour as before.
+TEST_F(StrikeTest, TheFirstStrokeSoundsOnTheHour) {
+  struct Row {
+    const char* set;
+    int hour, minute;
+    bool strike;
+  } rows[] = {
+      {"Westminster", 15, 0, true},    {"Westminster", 12, 0, true},  {"Succession", 15, 0, true},
+      {"Succession", 12, 0, true},     {"Westminster II", 15, 0, true}, {"Westminster II", 12, 0, true},
+      {"Westminster", 15, 15, true},   {"Westminster", 15, 0, false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::string(row.set) + " " + std::to_string(row.hour) + ":" + std::to_string(row.minute) +
+                 (row.strike ? " early" : " on the hour"));
+    clock->FStrikeOnTheHour = row.strike;
+    clock->FChimeName = row.set;
+    const std::int64_t due = Hear(row.hour, row.minute, row.strike ? 4000 : 12000);
+    ASSERT_FALSE(starts.empty());
+    const std::string intro = UpperAscii("0" + std::string(row.set) + ".mid");
+    if (row.minute != 0) {
+      EXPECT_NE(starts[0].part, intro);
+      EXPECT_NEAR(OnsetAfter(starts[0].at), double(due), 30) << "the quarter's stroke";
+      continue;
+    }
+    ASSERT_GE(starts.size(), 2u);
+    EXPECT_EQ(starts[0].part, intro);
+    const int lead = clock->StrikeLeadMs(row.set);
+    if (row.strike) {
+      EXPECT_NEAR(double(starts[0].at), double(due - lead), 5) << "the intro starts by its lead";
+      EXPECT_NEAR(OnsetAfter(starts[1].at), double(due), 30) << "the first stroke";
+    } else {
+      EXPECT_GE(starts[0].at, due);
+      EXPECT_LE(starts[0].at, due + 52) << "the intro on the first tick of the hour";
+      EXPECT_GE(OnsetAfter(starts[1].at), double(due + lead - 30)) << "the first stroke after the intro's length";
+    }
+  }
+}
+
+// A clock started inside the lead (or the box ticked there) chimes at once,
+// from the intro's start, and the hour is not asked again when it comes.
+TEST_F(StrikeTest, AClockStartedInsideTheLeadChimesAtOnceAndOnlyOnce) {
+  clock->FStrikeOnTheHour = true;
+  clock->FChimeName = "Westminster II";
+  ASSERT_GT(clock->StrikeLeadMs("Westminster II"), 10000);
+  At(14, 59, 50);
+  Probe(clock).FLastMinute = -1;
+  const std::int64_t started = DayMs(14, 59, 50);
+  Run(60000);
+  ASSERT_GE(starts.size(), 4u);
+  EXPECT_EQ(starts[0].part, "0WESTMINSTER II.MID");
+  EXPECT_LE(starts[0].at - started, 52) << "at once";
+  for (std::size_t i = 1; i < starts.size(); ++i) EXPECT_EQ(starts[i].part, "1WESTMINSTER II.MID") << i;
+  EXPECT_EQ(starts.size(), 4u) << "one intro and three strokes";
+}
+
+// The output opens in the seconds before a chime is due, early or on its
+// minute, and closes again by itself when the chime does not come.
+TEST_F(StrikeTest, TheOutputOpensAheadOfTheChimeAndClosesWhenNoneComes) {
+  clock->FChimeName = "Westminster";
+  const int lead = clock->StrikeLeadMs("Westminster");
+  for (bool strike : {false, true}) {
+    SCOPED_TRACE(strike ? "early" : "on the minute");
+    clock->FStrikeOnTheHour = strike;
+    const std::int64_t due = DayMs(11, 0, 0) - (strike ? lead : 0);
+    MidiDeviceShutdown();
+    AtMs(due - 6000);
+    Probe(clock).FLastMinute = 59;
+    Run(500);
+    EXPECT_FALSE(MidiDeviceAudioOpen()) << "6 s before the start";
+    Run(1500);
+    EXPECT_TRUE(MidiDeviceAudioOpen()) << "4 s before the start";
+    EXPECT_TRUE(starts.empty());
+    // Muted now, nothing comes: the output closes a few seconds after the
+    // chime's moment.
+    clock->FMute = true;
+    Run(4000 + MidiDeviceIdleCloseMs + 500);
+    EXPECT_FALSE(MidiDeviceAudioOpen());
+    clock->FMute = false;
   }
 }
