@@ -260,17 +260,29 @@ TEST_F(StrikeTest, AClockStartedInsideTheLeadChimesAtOnceAndOnlyOnce) {
 TEST_F(StrikeTest, TheOutputOpensAheadOfTheChimeAndClosesWhenNoneComes) {
   clock->FChimeName = "Westminster";
   const int lead = clock->StrikeLeadMs("Westminster");
-  for (bool strike : {false, true}) {
-    SCOPED_TRACE(strike ? "early" : "on the minute");
-    clock->FStrikeOnTheHour = strike;
-    const std::int64_t due = DayMs(11, 0, 0) - (strike ? lead : 0);
+  struct Row {
+    const char* name;
+    bool strike;
+    bool quiet;  // quiet hours from 11:00 hold the chime back
+  } rows[] = {
+      {"on the minute", false, false},
+      {"early", true, false},
+      {"on the minute, held back", false, true},
+      {"early, held back", true, true},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    clock->FStrikeOnTheHour = row.strike;
+    clock->FQuietFrom = row.quiet ? 11 * 60 : -1;
+    clock->FQuietTo = row.quiet ? 12 * 60 : -1;
+    const std::int64_t due = DayMs(11, 0, 0) - (row.strike ? lead : 0);
     MidiDeviceShutdown();
     AtMs(due - 6000);
     Probe(clock).FLastMinute = 59;
     Run(500);
     EXPECT_FALSE(MidiDeviceAudioOpen()) << "6 s before the start";
     Run(1500);
-    EXPECT_TRUE(MidiDeviceAudioOpen()) << "4 s before the start";
+    EXPECT_EQ(MidiDeviceAudioOpen(), !row.quiet) << "4 s before the start";
     EXPECT_TRUE(starts.empty());
     // Muted now, nothing comes: the output closes a few seconds after the
     // chime's moment.
