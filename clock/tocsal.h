@@ -132,8 +132,8 @@ class TTocsal : public TObject {
   // The hour and minute a chime examines at now: inside the lead before an
   // hour, minute 0 of that hour.
   void StrikeMinute(const TLocalTime& now, int& hour, int& minute);
-  // Milliseconds from now to the start of the next chime, early or on its
-  // minute; -1 when the next minute brings none.
+  // Milliseconds from now to the start of the next chime that sounds, early
+  // or on its minute; -1 when the next minute brings none.
   int MsToNextChimeStart(const TLocalTime& now);
   // The timer's interval, shortened to tick on an early start within it.
   int AimAtEarlyStart(int interval);
