@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "clock/hushtime.h"
 #include "clock/intmath.h"
 #include "clock/tocsal.h"
 #include "itembox/boxitem.h"
@@ -60,14 +61,21 @@ THandAngles TTocsal::ComputeTime(bool chime, int& request) {
     angles.Minute = (M + secondFraction) * (1.0 / 60) * 2 * Pi;
     angles.Second = S * (1.0 / 60) * 2 * Pi;
     if (!chime) return;
-    const bool newMinute = M != FLastMinute;
-    if (M == FLastMinute || FMute) {
-      FLastMinute = M;
+    int hour = H;
+    int minute = M;
+    StrikeMinute(now, hour, minute);
+    // The tip follows the minute on the face, which an early start is not.
+    const bool newMinute = M != hushMinute_;
+    hushMinute_ = M;
+    if (minute == FLastMinute || FMute) {
+      FLastMinute = minute;
       if (newMinute) HushChanged();
       return;
     }
-    request = HushRequest(now, ChimeRequestAt(H, M));
-    FLastMinute = M;
+    // Judged by the hour it marks, not by the early start of its intro.
+    const TLocalTime marked = hour == H && minute == M ? now : LocalTimeAt(LocalMinutes(now) + 1);
+    request = HushRequest(marked, ChimeRequestAt(hour, minute));
+    FLastMinute = minute;
     HushChanged();
   });
   return angles;
@@ -96,19 +104,16 @@ int TTocsal::ChimeRequestAt(int H, int M) const {
 void TTocsal::PrepareChime() {
   Guard([&] {
     // Loading takes some tens of milliseconds the first time: done inside
-    // the chime's tick it would hold back the first sound by as much.
+    // the chime's tick it would hold back the first sound by as much. The
+    // stream opened ahead takes the first note into a running output.
     constexpr int LeadSeconds = 5;
     if (FMute || FChimeInfo.Running || FPending != 0) return;
     // Without a soundfont or library each try costs a search; once a chime.
     if (prepareFailed_ && Since(preparedAt_) < 2 * LeadSeconds * 1000) return;
-    const TLocalTime now = LocalTimeNow();
-    if (now.Second < 60 - LeadSeconds || now.Second > 59) return;
-    const int minute = (now.Minute + 1) % 60;
-    const int hour = minute == 0 ? (now.Hour + 1) % 24 : now.Hour;
-    if (ChimeRequestAt(hour, minute) == 0) return;
-    if (ScheduledVolume(hour, minute) <= 0) return;
-    // Loaded already, this is a look at a pointer.
-    prepareFailed_ = !PrepareMidiOutput();
+    const int due = MsToNextChimeStart(LocalTimeNow());
+    if (due < 0 || due > LeadSeconds * 1000) return;
+    // Open already, this is a look at a pointer and a timer.
+    prepareFailed_ = !OpenMidiOutputAhead(due);
     preparedAt_ = GetTickCount();
   });
 }

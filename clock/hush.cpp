@@ -54,8 +54,10 @@ std::int64_t TTocsal::NextChimeMinute() const {
     if (FMute) return 0;
     const TLocalTime now = LocalTimeNow();
     std::int64_t at = LocalMinutes(now);
-    // The minute under way still chimes when it has not been looked at.
+    // The minute under way still chimes when it has not been looked at;
+    // inside an early start the coming hour has been.
     if (FLastMinute == now.Minute) ++at;
+    else if (FLastMinute == 0 && now.Minute == 59) at += 2;
     for (int i = 0; i < NextChimeHorizon; ++i, ++at) {
       const TLocalTime t = LocalTimeAt(at);
       if (ChimeRequestAt(t.Hour, t.Minute) != 0 && ScheduledVolume(t.Hour, t.Minute) > 0) return at;

@@ -58,6 +58,7 @@ TTocsal::TTocsal(TForm* window, TBitmap* carrier) {
   FFace = std::make_unique<TBitmap>(10, 10);
 
   FPlayer = std::make_unique<TPlayMidi>();
+  FPlayer->OnDone = [this](TObject*) { StrikePartEnded(); };
   FBuffer = std::make_unique<TBitmap>();
 
   FWindow->OnMouseDown = [this](TObject*, TMouseButton b, TShiftState s, int x, int y) { WindowMouseDown(b, s, x, y); };
@@ -115,6 +116,7 @@ void TTocsal::SetDefaults() {
   Guard([&] {
     FMute = false;
     FQuarter = false;
+    FStrikeOnTheHour = false;
     FEnhancedHands = false;
     SetAllowDrag(true);
     FChimeName = "Westminster";
@@ -184,13 +186,13 @@ bool TTocsal::Moving() const {
 void TTocsal::PaceTicks() {
   if (!FTimer) return;
   if (Moving()) {
-    FTimer->SetInterval(FastInterval);
+    FTimer->SetInterval(AimAtEarlyStart(FastInterval));
     return;
   }
   // The timer ticks when more than the interval has passed since this
   // tick ended, counted in whole milliseconds: 1 to 3 ms past the second,
   // so the seconds hand moves and a chime starts right on it.
-  FTimer->SetInterval(1000 - LocalTimeNow().Millisecond);
+  FTimer->SetInterval(AimAtEarlyStart(1000 - LocalTimeNow().Millisecond));
 }
 
 void TTocsal::TickSoon() {

@@ -93,7 +93,8 @@ class TTocsal : public TObject {
   // The request the style and switches make for that local time (0 for
   // none), whether or not the minute was examined.
   int ChimeRequestAt(int hour, int minute) const;
-  // A few seconds before a chime is due, loads the synthesizer.
+  // A few seconds before a chime is due, loads the synthesizer and opens
+  // the audio output.
   void PrepareChime();
   static void ShipsBellsWatch(int h12, int minute, bool pm, bool british, int& watch, int& outMinute);
   bool PlayPart();
@@ -122,6 +123,23 @@ class TTocsal : public TObject {
   // Raises FOnHushChange when HushText has changed since it last did.
   void HushChanged();
 
+  // Strike on the hour (clock/strike.cpp): the hour's chime starts early by
+  // its lead, so that its first stroke falls on the hour.
+  bool StrikesEarly() const;
+  // The intro's length and the scheduler's gap before the first stroke; 0
+  // for a set without an intro.
+  int StrikeLeadMs(const std::string& setName);
+  // The hour and minute a chime examines at now: inside the lead before an
+  // hour, minute 0 of that hour.
+  void StrikeMinute(const TLocalTime& now, int& hour, int& minute);
+  // Milliseconds from now to the start of the next chime that sounds, early
+  // or on its minute; -1 when the next minute brings none.
+  int MsToNextChimeStart(const TLocalTime& now);
+  // The timer's interval, shortened to tick on an early start within it.
+  int AimAtEarlyStart(int interval);
+  // The player's notice of a part's end.
+  void StrikePartEnded();
+
   // Catalogue.
   void LoadItemBox(TBitmap* carrier);
   std::string DialList() const;
@@ -143,6 +161,7 @@ class TTocsal : public TObject {
   std::string FChimeName = "Westminster";
   bool FAllowDrag = true;
   bool FQuarter = false;
+  bool FStrikeOnTheHour = false;
   bool FMute = false;
   bool FEnhancedHands = false;
   int FVolume = 100;
@@ -173,6 +192,9 @@ class TTocsal : public TObject {
   std::string FChimeFile;
   bool FDragging = false;
   int FLastMinute = -1;
+  // The minute on the face at the last tick; FLastMinute runs ahead of it
+  // inside an early start.
+  int hushMinute_ = -1;
   // Whether the request in FPending is a scheduled chime of the quiet hours.
   bool pendingQuiet_ = false;
   int loadedVolume_ = 100;
@@ -242,6 +264,9 @@ class TTocsal : public TObject {
   // When PrepareChime last tried, and whether that failed.
   std::uint32_t preparedAt_ = 0;
   bool prepareFailed_ = false;
+  // The intro length of the set last asked for, by upper-cased name.
+  std::string strikeLeadSet_;
+  int strikeIntroMs_ = 0;
   // Asks the window to repaint the pixels within changed that differ from
   // what it was last asked to show.
   void PaintChanged(const TRect& changed);

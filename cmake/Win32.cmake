@@ -50,13 +50,16 @@ set(TOCSAL_WIN32_LEAVE_OUT_test_support hostilefiles_test.cpp)
 # test MIDI mapper hears them): left out are those that take minutes
 # (sequences, watches) or most of half a minute and are covered by
 # test_win32sound's hour (strokes back to back, a style change), those that
-# need the synthesizer's audio or its soundfont, and the one that sets the
-# chime file's time with utime, which fails here.
+# need the synthesizer's audio or its soundfont (the early strike's are
+# heard in rendered time), and the one that sets the chime file's time with
+# utime, which fails here.
 set(TOCSAL_WIN32_SKIP_test_clock
     "ChimeTest.SequencesByStyleSetAndTime:ChimeTest.ShipsBellsCountTheWatches:\
 ChimeTest.ChimeStartsWithinATickAndStrokesFollowBackToBack:ChimeTest.TheSynthesizerIsLoadedInTheSecondsBeforeAChimeOnly:\
 ChimeTest.AStyleChangeRestartsTheChimeInTheNewStyle:\
-ChimeTest.TheChimeFileIsWrittenOnceForARunOfStrokes:ChimeTest.EveryPartIsAudibleAndRingsOutWithinItsLength")
+ChimeTest.TheChimeFileIsWrittenOnceForARunOfStrokes:ChimeTest.EveryPartIsAudibleAndRingsOutWithinItsLength:\
+StrikeTest.TheFirstStrokeSoundsOnTheHour:StrikeTest.AClockStartedInsideTheLeadChimesAtOnceAndOnlyOnce:\
+StrikeTest.TheOutputOpensAheadOfTheChimeAndClosesWhenNoneComes")
 set(TOCSAL_WIN32_SKIP_test_tunes "TuneCompiler.CommandWritesOnePartFilePerPartNamedAfterTheScore:TuneLevels.*")
 set(TOCSAL_WIN32_SKIP_test_language "LanguageTool.GermanFileBuiltAndInstalledTranslatesTheProgram")
 # Cases that read a file while another open holds it exclusively, write into

@@ -184,7 +184,8 @@ void TTocsalDialog::MakeControls() {
 
   FSoundCheck = check("Sound Chimes", FChimeList->Left() + FChimeList->Width() + 10, FChimeList->Top());
   FQuarterCheck = check("Quarterly Chimes", FSoundCheck->Left() + 12, FSoundCheck->Bottom());
-  FAntiqueCheck = check("Antique Hands", FSoundCheck->Left(), FQuarterCheck->Bottom() + 5);
+  FStrikeCheck = check("Strike on the Hour", FQuarterCheck->Left(), FQuarterCheck->Bottom());
+  FAntiqueCheck = check("Antique Hands", FSoundCheck->Left(), FStrikeCheck->Bottom() + 5);
   FLockCheck = check("Lock Position", FAntiqueCheck->Left(), FAntiqueCheck->Bottom() + 5);
   FOnTopCheck = check("On Top", FLockCheck->Left(), FLockCheck->Bottom() + 5);
   FTrayCheck = check("System Tray", FOnTopCheck->Left(), FOnTopCheck->Bottom() + 5);
@@ -222,7 +223,7 @@ void TTocsalDialog::MakeControls() {
 // the indented "Quarterly Chimes" keeps to the column's right edge.
 void TTocsalDialog::FitRightColumn() {
   const int left = FSoundCheck->Left();
-  const std::vector<TCheckBox*> checks = {FSoundCheck, FQuarterCheck, FAntiqueCheck,  FLockCheck,
+  const std::vector<TCheckBox*> checks = {FSoundCheck, FQuarterCheck, FStrikeCheck, FAntiqueCheck, FLockCheck,
                                           FOnTopCheck, FTrayCheck,    FMinimizedCheck};
   int column = FSoundCheck->Width();
   for (TCheckBox* c : checks) column = std::max(column, c->Left() - left + c->FitWidth());
@@ -241,9 +242,9 @@ void TTocsalDialog::FitRightColumn() {
 void TTocsalDialog::ConnectForKeyboardAndReaders() {
   FSizeBar->SetSmallChange(1);
   FSizeBar->SetLargeChange(10);
-  SetTabOrder({FChimeList, FStyleBox, FDialList, FSoundCheck, FQuarterCheck, FAntiqueCheck, FLockCheck, FOnTopCheck,
-               FTrayCheck, FMinimizedCheck, FSizeBar, FVolumeBar, FQuietCheck, FQuietFromBox, FQuietToBox, FNightBox,
-               FTestButton, FDefaultsButton, FCloseButton});
+  SetTabOrder({FChimeList, FStyleBox, FDialList, FSoundCheck, FQuarterCheck, FStrikeCheck, FAntiqueCheck, FLockCheck,
+               FOnTopCheck, FTrayCheck, FMinimizedCheck, FSizeBar, FVolumeBar, FQuietCheck, FQuietFromBox,
+               FQuietToBox, FNightBox, FTestButton, FDefaultsButton, FCloseButton});
   // The chime label doubles as the status line and the size label carries
   // the figure, so the names are the labels' first words.
   struct Named {
@@ -342,6 +343,7 @@ void TTocsalDialog::LoadControls() {
     if (!FClock || !FForm) return;
     FSoundCheck->SetChecked(!FClock->FMute);
     FQuarterCheck->SetChecked(!FClock->FQuarter);
+    FStrikeCheck->SetChecked(FClock->FStrikeOnTheHour);
     FAntiqueCheck->SetChecked(!FClock->FEnhancedHands);
     ShowSize(FClock->FSize, false);
     FLockCheck->SetChecked(!FClock->FAllowDrag);
@@ -367,7 +369,10 @@ void TTocsalDialog::SelectCurrent() {
 
 void TTocsalDialog::UpdateQuarterCheck() {
   Guard([&] {
-    if (FClock && FForm) FQuarterCheck->SetEnabled(FClock->QuarterChimesAllowed());
+    if (!FClock || !FForm) return;
+    FQuarterCheck->SetEnabled(FClock->QuarterChimesAllowed());
+    // The early start needs the intro of the Normal style and sound.
+    FStrikeCheck->SetEnabled(FClock->QuarterChimesAllowed());
     UpdateHushControls();
   });
 }
@@ -414,6 +419,8 @@ void TTocsalDialog::ControlClick(TObject* sender) {
       FClock->HushChanged();
     } else if (sender == FQuarterCheck) {
       FClock->FQuarter = !FQuarterCheck->Checked();
+    } else if (sender == FStrikeCheck) {
+      FClock->FStrikeOnTheHour = FStrikeCheck->Checked();
     } else if (sender == FAntiqueCheck) {
       FClock->SetEnhancedHands(!FAntiqueCheck->Checked());
     } else if (sender == FSizeBar) {

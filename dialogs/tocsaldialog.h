@@ -77,6 +77,7 @@ class TTocsalDialog : public TObject {
   TComboBox* FStyleBox = nullptr;
   TCheckBox* FSoundCheck = nullptr;
   TCheckBox* FQuarterCheck = nullptr;
+  TCheckBox* FStrikeCheck = nullptr;
   TCheckBox* FAntiqueCheck = nullptr;
   TLabel* FSizeLabel = nullptr;
   TScrollBar* FSizeBar = nullptr;

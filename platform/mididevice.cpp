@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QSocketNotifier>
 #include <QTimer>
+#include <algorithm>
 #include <memory>
 #include <optional>
 
@@ -49,6 +50,7 @@ class TMidiDevice {
   bool StreamOpen() const { return synth_.StreamOpen(); }
   bool SynthLoaded() const { return synth_.Loaded(); }
   bool Prepare() { return FluidLibrary() && LoadSynth() != TSynthState::kFailed; }
+  bool OpenAhead(int dueMs);
   void Shutdown() { FreeSynth(); }
   void SetSoundFontFolder(const std::string& folder);
   void SetSoundFontFile(const std::string& file);
@@ -67,7 +69,7 @@ class TMidiDevice {
   bool OpenStream();
   void CloseStream();
   void WatchWakeups();
-  void ArmIdleClose();
+  void ArmIdleClose(int ms = MidiDeviceIdleCloseMs);
   void CancelIdleClose();
   void IdleTimeout();
   void WatchForFailure(bool on);
@@ -89,6 +91,7 @@ class TMidiDevice {
   QTimer* failureTimer_ = nullptr;
   QTimer* loadTimer_ = nullptr;
   std::int64_t idleSinceFrame_ = -1;
+  std::int64_t idleFrames_ = 0;
 };
 
 TMidiDevice& Device() {
@@ -173,10 +176,11 @@ void TMidiDevice::CloseStream() {
   FlushRetired();
 }
 
-void TMidiDevice::ArmIdleClose() {
+void TMidiDevice::ArmIdleClose(int ms) {
   if (!synth_.StreamOpen()) return;
   if (synth_.InMemory()) {
     idleSinceFrame_ = synth_.RenderedFrames();
+    idleFrames_ = std::int64_t(ms) * TSynthesizer::kSampleRate / 1000;
     return;
   }
   if (!QCoreApplication::instance()) return;
@@ -185,7 +189,21 @@ void TMidiDevice::ArmIdleClose() {
     idleTimer_->setSingleShot(true);
     QObject::connect(idleTimer_, &QTimer::timeout, [this] { Guard([this] { IdleTimeout(); }); });
   }
-  idleTimer_->start(MidiDeviceIdleCloseMs);
+  idleTimer_->start(ms);
+}
+
+// The stream runs silent until the sequence comes; the samples its
+// programs need still load when it plays.
+bool TMidiDevice::OpenAhead(int dueMs) {
+  // A soundfont still loading on its thread opens the output when it is
+  // ready, at the chime at the latest.
+  if (!FluidLibrary() || LoadSynth() != TSynthState::kReady) return false;
+  if (!OpenStream()) {
+    FreeSynth();
+    return false;
+  }
+  if (!(sequence_ && sequence_->sounding)) ArmIdleClose(std::max(dueMs, 0) + MidiDeviceIdleCloseMs);
+  return true;
 }
 
 void TMidiDevice::CancelIdleClose() {
@@ -359,10 +377,9 @@ void TMidiDevice::RenderToMemory(bool on) {
 
 void TMidiDevice::RenderMs(int ms) {
   if (!synth_.InMemory() || ms <= 0) return;
-  const std::int64_t idleFrames = std::int64_t(MidiDeviceIdleCloseMs) * TSynthesizer::kSampleRate / 1000;
   synth_.RenderMs(ms, [&] {
     DeliverNotices();
-    if (idleSinceFrame_ >= 0 && synth_.RenderedFrames() - idleSinceFrame_ >= idleFrames) IdleTimeout();
+    if (idleSinceFrame_ >= 0 && synth_.RenderedFrames() - idleSinceFrame_ >= idleFrames_) IdleTimeout();
   });
   if (QCoreApplication::instance()) QCoreApplication::sendPostedEvents();
 }
@@ -389,6 +406,7 @@ MCIERROR mciSendCommand(MCIDEVICEID device, std::uint32_t command, std::uint32_t
 bool MidiDeviceAudioOpen() { return Device().StreamOpen(); }
 bool MidiDevicePrepare() { return GuardValue(false, [] { return Device().Prepare(); }); }
 bool MidiDeviceSynthLoaded() { return Device().SynthLoaded(); }
+bool MidiDeviceOpenAhead(int dueMs) { return GuardValue(false, [&] { return Device().OpenAhead(dueMs); }); }
 void MidiDeviceShutdown() { Guard([] { Device().Shutdown(); }); }
 void MidiDeviceSetSoundFontFolder(const std::string& folder) { Guard([&] { Device().SetSoundFontFolder(folder); }); }
 void MidiDeviceSetSoundFontFile(const std::string& file) { Guard([&] { Device().SetSoundFontFile(file); }); }

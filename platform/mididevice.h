@@ -76,6 +76,11 @@ bool MidiDeviceAudioOpen();
 // of the first load (25 to 40 ms) then falls outside the chime.
 bool MidiDevicePrepare();
 bool MidiDeviceSynthLoaded();
+// Loads the synthesizer and opens the audio stream ahead of a sequence due
+// in dueMs, so that its first note is rendered into a running stream
+// rather than delayed or cut by the stream's start. Unused, the stream
+// closes MidiDeviceIdleCloseMs after dueMs. True when the stream is open.
+bool MidiDeviceOpenAhead(int dueMs);
 // The soundfont the synthesizer has loaded, empty while none is.
 std::string MidiDeviceLoadedSoundFont();
 // The settings' SoundFont=: tried before FluidSynth's configured default

@@ -74,6 +74,7 @@ void TForm1::LoadSystemSettings() {
     Clock->SetSize(g->TextToInt(ValueOr(lines, "Size", "100")));
     Clock->FMute = g->TextToBool(ValueOr(lines, "Mute", "0"));
     Clock->FQuarter = g->TextToBool(ValueOr(lines, "Quarter", "0"));
+    Clock->FStrikeOnTheHour = g->TextToBool(ValueOr(lines, "StrikeOnTheHour", "0"));
     Clock->SetEnhancedHands(g->TextToBool(ValueOr(lines, "EnhancedHands", "0")));
     Clock->SetAllowDrag(g->TextToBool(ValueOr(lines, "AllowDrag", "0")));
     onTop = g->TextToBool(ValueOr(lines, "OnTop", "0"));
@@ -115,6 +116,9 @@ void TForm1::SaveSystemSettings() {
     ini.WriteString(Section, "Y", IntText(Clock->FWindow->Top()));
     ini.WriteString(Section, "SystemTray", g->BoolToText(Clock->SystemTray()));
     ini.WriteString(Section, "StartMinimised", g->BoolToText(Clock->FStartMinimised));
+    // Our own key: a file of a clock that never struck early stays as it was.
+    if (Clock->FStrikeOnTheHour || !ini.ReadString(Section, "StrikeOnTheHour", "").empty())
+      ini.WriteString(Section, "StrikeOnTheHour", g->BoolToText(Clock->FStrikeOnTheHour));
     SaveHushSettings(ini);
     ini.UpdateFile();
   });

@@ -75,3 +75,4 @@ void TPlayMidi::WndProc(TMessage& message) {
 }
 
 bool PrepareMidiOutput() { return MidiDevicePrepare(); }
+bool OpenMidiOutputAhead(int dueMs) { return MidiDeviceOpenAhead(dueMs); }

@@ -42,3 +42,7 @@ class TPlayMidi : public TObject {
 // Loads the synthesizer ahead of a chime, so that the chime's first open
 // does not wait for it; false when there is no MIDI output.
 bool PrepareMidiOutput();
+// Loads the synthesizer and opens the audio output ahead of a chime due in
+// dueMs, so that its first note goes into a running output; the output
+// closes again by itself when no chime comes. False when there is none.
+bool OpenMidiOutputAhead(int dueMs);

@@ -233,6 +233,9 @@ MCIERROR mciSendCommand(MCIDEVICEID device, std::uint32_t command, std::uint32_t
 bool MidiDeviceAudioOpen() { return Device().Sounding(); }
 bool MidiDevicePrepare() { return GuardValue(false, [] { return Device().Prepare(); }); }
 bool MidiDeviceSynthLoaded() { return Device().Prepared(); }
+// The sequencer opens the system's synthesizer with each file; there is no
+// stream of ours to start ahead, and none to wait for.
+bool MidiDeviceOpenAhead(int) { return MidiDevicePrepare(); }
 void MidiDeviceShutdown() { Guard([] { Device().Shutdown(); }); }
 // The system's synthesizer brings its own instruments.
 void MidiDeviceSetSoundFontFolder(const std::string&) {}

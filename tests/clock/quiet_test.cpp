@@ -1,6 +1,7 @@
 // Quiet hours, the chime volume and silence for a while, against the real
 // box and the synthesizer rendering into memory, on a simulated calendar:
 // which chime started, and at which volume its file was written.
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <thread>
@@ -274,6 +275,64 @@ TEST_F(QuietTest, SoundAgainAndUntilQuietHoursEndAcrossMidnight) {
   clock->FQuietTo = clock->FQuietFrom;
   clock->SilenceUntilQuietHoursEnd();
   EXPECT_FALSE(clock->Silenced()) << "no quiet hours, nothing to wait for";
+}
+
+// Struck early, the hour is judged by the hour it marks, not by the moment
+// its intro starts; the tray tip still follows the face.
+TEST_F(QuietTest, AnEarlyStruckHourKeepsTheQuietHoursOfTheHourItMarks) {
+  struct Row {
+    const char* name;
+    int h, night;
+    std::string part;
+    int fileVolume;
+    const char* tip;  // once the face shows the hour
+  } rows[] = {
+      {"the first quiet hour is held back", 22, 0, "none", 0, "Quiet hours until 07:00"},
+      {"the first quiet hour at the night volume", 22, 30, Hour, 37, "Quiet hours until 07:00"},
+      {"the end hour sounds by day", 7, 0, Hour, Unscaled, ""},
+  };
+  std::string tip;
+  clock->FOnHushChange = [&](TObject*) { tip = clock->HushText(); };
+  clock->FStrikeOnTheHour = true;
+  Quiet("22:00", "07:00", 0);
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    clock->FNightVolume = row.night;
+    starts.clear();
+    At(0, row.h, 0, 0);
+    ms_ -= 30000;
+    Run(30000 - 100);
+    if (row.part == "none") {
+      EXPECT_TRUE(starts.empty());
+    } else {
+      ASSERT_FALSE(starts.empty()) << "started before the hour";
+      EXPECT_EQ(starts.front().part, row.part);
+      EXPECT_EQ(starts.front().volume, row.fileVolume);
+    }
+    Run(1100);
+    // The parts after the intro follow in the sequencer's own time on
+    // Windows, so only the intros are counted.
+    EXPECT_EQ(std::count_if(starts.begin(), starts.end(), [](const Started& s) { return s.part == Hour; }),
+              row.part == "none" ? 0 : 1)
+        << "not asked again on the hour";
+    EXPECT_EQ(tip, row.tip);
+    Probe(clock).FPlayer->Stop();
+    clock->StopChime();
+  }
+
+  // Next Chime while the early hour sounds: that one is cut off, and the
+  // silence is for the quarter after it.
+  Quiet("", "", 0);
+  starts.clear();
+  At(0, 15, 0, 0);
+  ms_ -= 30000;
+  Run(30000 - 2000);
+  ASSERT_FALSE(starts.empty());
+  clock->SilenceNextChime();
+  EXPECT_FALSE(Probe(clock).FChimeInfo.Running);
+  EXPECT_EQ(MomentText(clock->FSilencedUntil), "2026-12-18 15:16");
+  EXPECT_EQ(FirstPart(15, 15), "none");
+  EXPECT_EQ(FirstPart(15, 30), Quarter);
 }
 
 TEST(HushTimeTest, MomentsAndTimesOfDayReadAndWrite) {

@@ -40,8 +40,11 @@ void ExpectLayoutRules(TTocsalDialog& d) {
   EXPECT_EQ(d.FQuarterCheck->Left(), 187);
   EXPECT_EQ(d.FQuarterCheck->Top(), d.FSoundCheck->Bottom());
   EXPECT_EQ(d.FQuarterCheck->Left() + d.FQuarterCheck->Width(), 175 + column) << "indented, not beyond the column";
-  const std::vector<TControl*> chain = {d.FQuarterCheck, d.FAntiqueCheck, d.FLockCheck,    d.FOnTopCheck,
-                                        d.FTrayCheck,    d.FMinimizedCheck, d.FSizeLabel};
+  EXPECT_EQ(d.FStrikeCheck->Left(), 187);
+  EXPECT_EQ(d.FStrikeCheck->Top(), d.FQuarterCheck->Bottom());
+  EXPECT_EQ(d.FStrikeCheck->Left() + d.FStrikeCheck->Width(), 175 + column) << "indented, not beyond the column";
+  const std::vector<TControl*> chain = {d.FStrikeCheck, d.FAntiqueCheck, d.FLockCheck,    d.FOnTopCheck,
+                                        d.FTrayCheck,   d.FMinimizedCheck, d.FSizeLabel};
   for (std::size_t i = 1; i < chain.size(); ++i) {
     EXPECT_EQ(chain[i]->Top(), chain[i - 1]->Bottom() + 5) << i;
     EXPECT_EQ(chain[i]->Left(), 175) << i;
@@ -132,10 +135,12 @@ TEST_F(DialogTest, CaptionsFitTheirControlsInEnglishAndGerman) {
       TTocsalDialog* d = dialog.get();
       const char* language = german ? " (German)" : "";
       EXPECT_EQ(d->FQuarterCheck->Caption(), german ? "Viertelstundenschl\xC3\xA4ge" : "Quarterly Chimes");
+      EXPECT_EQ(d->FStrikeCheck->Caption(), german ? "P\xC3\xBCnktlicher Stundenschlag" : "Strike on the Hour");
       ExpectLayoutRules(*d);
       EXPECT_EQ(d->FSoundCheck->Width() > 130, german);
       const std::vector<TControl*> captioned = {
           d->FChimesLabel,  d->FDialsLabel, d->FStylesLabel, d->FSoundCheck,     d->FQuarterCheck,
+          d->FStrikeCheck,
           d->FAntiqueCheck, d->FLockCheck,  d->FOnTopCheck,  d->FTrayCheck,      d->FMinimizedCheck,
           d->FSizeLabel,    d->FTestButton, d->FDefaultsButton, d->FCloseButton, d->FQuietCheck,
           d->FQuietFromLabel, d->FQuietToLabel, d->FNightLabel};
@@ -218,6 +223,7 @@ TEST_F(DialogTest, CheckBoxesShowAndChangeTheirFields) {
   // Quarterly first: muting greys it.
   const std::vector<Row> rows = {
       {"Quarterly Chimes", &TTocsalDialog::FQuarterCheck, [](TTocsal& c) { return c.FQuarter; }, true},
+      {"Strike on the Hour", &TTocsalDialog::FStrikeCheck, [](TTocsal& c) { return c.FStrikeOnTheHour; }, false},
       {"Sound Chimes", &TTocsalDialog::FSoundCheck, [](TTocsal& c) { return c.FMute; }, true},
       {"Antique Hands", &TTocsalDialog::FAntiqueCheck, [](TTocsal& c) { return c.FEnhancedHands; }, true},
       {"Lock Position", &TTocsalDialog::FLockCheck, [](TTocsal& c) { return c.FAllowDrag; }, true},
@@ -226,6 +232,7 @@ TEST_F(DialogTest, CheckBoxesShowAndChangeTheirFields) {
   for (bool fieldOn : {false, true}) {
     clock->FMute = fieldOn;
     clock->FQuarter = fieldOn;
+    clock->FStrikeOnTheHour = fieldOn;
     clock->SetEnhancedHands(fieldOn);
     clock->SetAllowDrag(fieldOn);
     clock->FStartMinimised = fieldOn;
@@ -300,19 +307,28 @@ TEST_F(DialogTest, ChoosingAChimeSetWhileMutedUnmutesAndSoundsIt) {
   });
 }
 
-TEST_F(DialogTest, QuarterChimesAreGreyedWhileMutedOrWithShipsBells) {
+TEST_F(DialogTest, QuarterChimesAndStrikeAreGreyedWhileMutedOrWithShipsBells) {
+  clock->FStrikeOnTheHour = true;
   WhileShown([&] {
     TTocsalDialog& d = *dialog;
-    EXPECT_TRUE(d.FQuarterCheck->Enabled());
-    EXPECT_TRUE(d.FQuarterCheck->Checked());
+    for (TCheckBox* box : {d.FQuarterCheck, d.FStrikeCheck}) {
+      SCOPED_TRACE(box->Caption());
+      EXPECT_TRUE(box->Enabled());
+      EXPECT_TRUE(box->Checked());
+    }
     d.FSoundCheck->Click();
-    EXPECT_FALSE(d.FQuarterCheck->Enabled());
-    EXPECT_TRUE(d.FQuarterCheck->Checked()) << "a greyed box keeps its mark";
+    for (TCheckBox* box : {d.FQuarterCheck, d.FStrikeCheck}) {
+      SCOPED_TRACE(box->Caption());
+      EXPECT_FALSE(box->Enabled());
+      EXPECT_TRUE(box->Checked()) << "a greyed box keeps its mark";
+    }
     Choose(d.FStyleBox, "Ships Bells - Standard");
     d.FSoundCheck->Click();
     EXPECT_FALSE(d.FQuarterCheck->Enabled()) << "sound on, ships' bells";
+    EXPECT_FALSE(d.FStrikeCheck->Enabled()) << "sound on, ships' bells";
     Choose(d.FStyleBox, "Normal");
     EXPECT_TRUE(d.FQuarterCheck->Enabled());
+    EXPECT_TRUE(d.FStrikeCheck->Enabled());
   });
 }
 
@@ -355,6 +371,7 @@ TEST_F(DialogTest, RestoreDefaultsAsksAndCancelChangesNothing) {
     Choose(d.FStyleBox, "Ships Bells - Standard");
     clock->FChimeName = "Air";
     clock->SetSize(40);
+    clock->FStrikeOnTheHour = true;
     d.LoadControls();
     d.FQuarterCheck->SetEnabled(true);  // so that a missed UpdateQuarterCheck shows
 
@@ -365,6 +382,7 @@ TEST_F(DialogTest, RestoreDefaultsAsksAndCancelChangesNothing) {
     EXPECT_TRUE(clock->FMute);
     EXPECT_EQ(clock->FDialName, "Gem");
     EXPECT_EQ(clock->FSize, 40);
+    EXPECT_TRUE(clock->FStrikeOnTheHour);
     EXPECT_TRUE(d.FOnTopCheck->Checked());
     EXPECT_TRUE(d.FQuarterCheck->Enabled()) << "Cancel does not even update the quarter box";
 
@@ -372,6 +390,8 @@ TEST_F(DialogTest, RestoreDefaultsAsksAndCancelChangesNothing) {
     d.FDefaultsButton->Click();
     EXPECT_FALSE(clock->FMute);
     EXPECT_FALSE(clock->FQuarter);
+    EXPECT_FALSE(clock->FStrikeOnTheHour);
+    EXPECT_FALSE(d.FStrikeCheck->Checked());
     EXPECT_FALSE(clock->FEnhancedHands);
     EXPECT_TRUE(clock->FAllowDrag);
     EXPECT_EQ(clock->FChimeName, "Westminster");
@@ -415,6 +435,7 @@ TEST_F(DialogTest, TabWalksTheControlsAsTheyStandAndTheSizeBarSizesTheClock) {
     QApplication::setActiveWindow(d.FForm->NativeWidget());
     EXPECT_EQ(QApplication::focusWidget(), d.FChimeList->NativeWidget());
     const std::vector<TControl*> order = {d.FStyleBox,    d.FDialList,    d.FSoundCheck,    d.FQuarterCheck,
+                                          d.FStrikeCheck,
                                           d.FAntiqueCheck, d.FLockCheck,  d.FOnTopCheck,    d.FTrayCheck,
                                           d.FMinimizedCheck, d.FSizeBar,  d.FVolumeBar,     d.FQuietCheck,
                                           d.FQuietFromBox, d.FQuietToBox, d.FNightBox,      d.FTestButton,
@@ -448,7 +469,8 @@ TEST_F(DialogTest, ScreenReadersHearEveryControlByName) {
     const std::vector<std::pair<TControl*, std::string>> names = {
         {d.FChimeList, "Chimes"},           {d.FStyleBox, "Styles"},
         {d.FDialList, "Dials"},             {d.FSoundCheck, "Sound Chimes"},
-        {d.FQuarterCheck, "Quarterly Chimes"}, {d.FAntiqueCheck, "Antique Hands"},
+        {d.FQuarterCheck, "Quarterly Chimes"}, {d.FStrikeCheck, "Strike on the Hour"},
+        {d.FAntiqueCheck, "Antique Hands"},
         {d.FLockCheck, "Lock Position"},    {d.FOnTopCheck, "On Top"},
         {d.FTrayCheck, "System Tray"},      {d.FMinimizedCheck, "Start Minimized"},
         {d.FSizeBar, "Size"},               {d.FTestButton, "Test Midi"},

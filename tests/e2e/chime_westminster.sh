@@ -6,46 +6,16 @@
 # The sound server's stream under a busy machine can stretch or split a gap
 # by more than the check allows: a wrong rhythm fails every try, a stream
 # that stalled once passes the next.
-if [ -z "${TOCSAL_CHIME_TRY:-}" ]; then
-  for try in 1 2 3; do
-    TOCSAL_CHIME_TRY=$try bash "$0" "$@" && exit 0
-    status=$?
-    [ "$status" -eq 77 ] && exit 77
-    echo "(try $try of 3 failed)"
-  done
-  exit 1
-fi
 source "$(dirname "$0")/lib.sh"
-FAKETIME_LIB=/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1
-ONSETS=${TOCSAL_BINARY_DIR:-$(dirname "$PROGRAM")}/tests/e2e/e2e_onsets
-[ -r "$FAKETIME_LIB" ] || { echo "skipped: libfaketime is not installed"; exit 77; }
-ls /usr/share/sounds/sf2/*.sf2 >/dev/null 2>&1 || { echo "skipped: no soundfont in /usr/share/sounds/sf2"; exit 77; }
-[ -x "$ONSETS" ] || fail "the onset tool $ONSETS is not built"
+three_tries "$@"
+need_hearing
 # The intro's bells (quarter notes of 750 ms, the fourth a half note).
 INTRO_GAPS=(750 750 750 1500 750 750 750)
 
 start_xvfb
 start_pulse
-
-parecord -d ci.monitor --latency-msec=10 --file-format=wav "$W/rec.wav" >"$W/parecord.log" 2>&1 &
-REC=$!
-PIDS+=($REC)
-# The recording's first sample in real time: the recorder may take seconds to
-# start, so read it off the file's growth (each poll's time less the length
-# recorded so far; the smallest value lags least).
-recorded() { stat -c %s "$W/rec.wav" 2>/dev/null || echo 0; }
-recording() { [ "$(recorded)" -gt 4096 ]; }
-wait_for recording || fail "parecord records nothing"
-for i in $(seq 50); do echo "$(date +%s.%N) $(recorded)"; sleep 0.02; done >"$W/polls"
-
-# A fixed offset from the real clock, so that 15:00:00 falls on a known whole
-# second R of real time. (With "@" the offset is taken when the library
-# loads, an unknown moment after the launch.)
-E=$(TZ=Europe/London date -d '2026-12-18 15:00:00' +%s)
-R=$(($(date +%s) + 4))
-OFFSET=$((E - R))
-[ "$OFFSET" -ge 0 ] && OFFSET="+$OFFSET"
-TZ=Europe/London FAKETIME="$OFFSET" FAKETIME_DONT_FAKE_MONOTONIC=1 LD_PRELOAD="$FAKETIME_LIB" start_program
+start_recording
+start_program_at "2026-12-18 15:00:00" 4
 wait_window
 [ "$(date +%s)" -lt "$R" ] || fail "the program started too late to hear 15:00:00"
 # The intro and three strokes take about 16 s; a fourth stroke would come
@@ -54,17 +24,12 @@ while [ "$(date +%s)" -lt $((R + 22)) ]; do
   kill -0 "$APP" 2>/dev/null || { cat "$W/program.log" >&2; fail "the program ended during the chime"; }
   sleep 0.2
 done
-kill -INT "$REC"
-wait "$REC" || true
+stop_recording
 kill -TERM "$APP"
 expect_exit 0
 
-read -r -a A <<<"$("$ONSETS" "$W/rec.wav")" || true
-[ "${A[0]:-}" = data ] || fail "the recording could not be read"
-BYTES_PER_S=$((A[3] * A[5] * 2))
-ONSET=("${A[@]:9}")
-T0=$(awk -v d="${A[1]}" -v b="$BYTES_PER_S" '$2 > d { t = $1 - ($2 - d) / b; if (!n++ || t < m) m = t } END { printf "%.3f", m }' "$W/polls")
-AT_1500=$(awk -v r="$R" -v t="$T0" 'BEGIN { printf "%d", (r - t) * 1000 }')
+read_onsets
+AT_1500=$AT_R
 echo "15:00:00 at ${AT_1500} ms of the recording; onsets (ms): ${ONSET[*]}"
 
 [ "${#ONSET[@]}" -ge 1 ] || fail "nothing was heard"

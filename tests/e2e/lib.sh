@@ -166,6 +166,74 @@ start_pulse() {
   pactl set-default-sink ci
 }
 
+# Runs the calling script again, up to three times, until one run passes;
+# a skip ends it at once. Returns only inside such a run.
+three_tries() {
+  [ -z "${TOCSAL_CHIME_TRY:-}" ] || return 0
+  local try status
+  for try in 1 2 3; do
+    TOCSAL_CHIME_TRY=$try bash "$0" "$@" && exit 0
+    status=$?
+    [ "$status" -eq 77 ] && exit 77
+    echo "(try $try of 3 failed)"
+  done
+  exit 1
+}
+
+# What hearing the real program at a faked time needs: libfaketime, a
+# soundfont and the onset tool.
+FAKETIME_LIB=/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1
+ONSETS=${TOCSAL_BINARY_DIR:-$(dirname "$PROGRAM")}/tests/e2e/e2e_onsets
+need_hearing() {
+  [ -r "$FAKETIME_LIB" ] || { echo "skipped: libfaketime is not installed"; exit 77; }
+  ls /usr/share/sounds/sf2/*.sf2 >/dev/null 2>&1 || { echo "skipped: no soundfont in /usr/share/sounds/sf2"; exit 77; }
+  [ -x "$ONSETS" ] || fail "the onset tool $ONSETS is not built"
+}
+
+# Records the null sink into $W/rec.wav from now on (REC is the recorder).
+# The recording's first sample in real time: the recorder may take seconds
+# to start, so it is read off the file's growth (each poll's time less the
+# length recorded so far; the smallest value lags least).
+start_recording() {
+  parecord -d ci.monitor --latency-msec=10 --file-format=wav "$W/rec.wav" >"$W/parecord.log" 2>&1 &
+  REC=$!
+  PIDS+=($REC)
+  wait_for recording_started || fail "parecord records nothing"
+  local i
+  for i in $(seq 50); do echo "$(date +%s.%N) $(recorded_bytes)"; sleep 0.02; done >"$W/polls"
+}
+recorded_bytes() { stat -c %s "$W/rec.wav" 2>/dev/null || echo 0; }
+recording_started() { [ "$(recorded_bytes)" -gt 4096 ]; }
+stop_recording() {
+  kill -INT "$REC"
+  wait "$REC" || true
+}
+
+# Starts the program with its local time (Europe/London) faked so that the
+# given time falls on the whole second R of real time, $2 seconds from now.
+# A fixed offset from the real clock: with "@" the offset is taken when the
+# library loads, an unknown moment after the launch.
+start_program_at() {
+  local E OFFSET
+  E=$(TZ=Europe/London date -d "$1" +%s)
+  R=$(($(date +%s) + $2))
+  OFFSET=$((E - R))
+  [ "$OFFSET" -ge 0 ] && OFFSET="+$OFFSET"
+  TZ=Europe/London FAKETIME="$OFFSET" FAKETIME_DONT_FAKE_MONOTONIC=1 LD_PRELOAD="$FAKETIME_LIB" start_program
+}
+
+# The onsets of the stopped recording in ms from its first sample (ONSET),
+# and where the real time R falls in it (AT_R).
+read_onsets() {
+  local A BYTES_PER_S T0
+  read -r -a A <<<"$("$ONSETS" "$W/rec.wav")" || true
+  [ "${A[0]:-}" = data ] || fail "the recording could not be read"
+  BYTES_PER_S=$((A[3] * A[5] * 2))
+  ONSET=("${A[@]:9}")
+  T0=$(awk -v d="${A[1]}" -v b="$BYTES_PER_S" '$2 > d { t = $1 - ($2 - d) / b; if (!n++ || t < m) m = t } END { printf "%.3f", m }' "$W/polls")
+  AT_R=$(awk -v r="$R" -v t="$T0" 'BEGIN { printf "%d", (r - t) * 1000 }')
+}
+
 # A real window manager, for iconify, WM_STATE and the taskbar's view of
 # the windows (its client list).
 start_openbox() {

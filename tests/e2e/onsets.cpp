@@ -2,6 +2,10 @@
 // first sample, on one line:
 //   data <byte offset of the samples> rate <Hz> channels <n> length <ms> onsets <ms> ...
 // Usage: onsets file.wav
+//        onsets --dropouts FROM TO file.wav
+// The second form prints "dropouts <n> <ms>": the runs of at least 2 ms of
+// digital silence (every channel 0) between FROM and TO ms, where the sound
+// stream ran dry; ringing bells never fall to exact zero.
 // 10 ms windows of power (mean square over every channel); an onset is a
 // window whose power exceeds three times the mean power of the five before
 // it and whose RMS exceeds 5 % of the loudest window's, at least 100 ms
@@ -12,6 +16,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -58,18 +63,44 @@ bool ReadWav(const std::string& name, std::vector<std::int16_t>& samples, int& r
 
 }  // namespace
 
+int Dropouts(const std::vector<std::int16_t>& samples, int rate, int channels, long from, long to) {
+  const std::size_t frames = samples.size() / std::size_t(channels);
+  const std::size_t first = std::size_t(std::max(from, 0L)) * std::size_t(rate) / 1000;
+  const std::size_t last = std::min(frames, std::size_t(std::max(to, 0L)) * std::size_t(rate) / 1000);
+  const std::size_t shortest = std::size_t(rate) / 500;
+  std::size_t run = 0, count = 0, silent = 0;
+  for (std::size_t frame = first; frame <= last; ++frame) {
+    bool zero = frame < last;
+    for (int c = 0; zero && c < channels; ++c) zero = samples[frame * std::size_t(channels) + std::size_t(c)] == 0;
+    if (zero) {
+      ++run;
+      continue;
+    }
+    if (run >= shortest) {
+      ++count;
+      silent += run;
+    }
+    run = 0;
+  }
+  std::printf("dropouts %zu %zu\n", count, silent * 1000 / std::size_t(rate));
+  return 0;
+}
+
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: onsets file.wav\n");
+  const bool dropouts = argc == 5 && std::string(argv[1]) == "--dropouts";
+  if (argc != 2 && !dropouts) {
+    std::fprintf(stderr, "usage: onsets file.wav | onsets --dropouts FROM TO file.wav\n");
     return 2;
   }
+  const char* name = argv[argc - 1];
   std::vector<std::int16_t> samples;
   int rate = 0, channels = 0;
   std::size_t offset = 0;
-  if (!ReadWav(argv[1], samples, rate, channels, offset)) {
-    std::fprintf(stderr, "onsets: %s is no 16-bit PCM WAV file\n", argv[1]);
+  if (!ReadWav(name, samples, rate, channels, offset)) {
+    std::fprintf(stderr, "onsets: %s is no 16-bit PCM WAV file\n", name);
     return 1;
   }
+  if (dropouts) return Dropouts(samples, rate, channels, std::atol(argv[2]), std::atol(argv[3]));
   const std::size_t window = std::size_t(rate / 100) * std::size_t(channels);
   std::vector<double> power;
   for (std::size_t at = 0; at + window <= samples.size(); at += window) {

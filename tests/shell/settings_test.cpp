@@ -253,6 +253,40 @@ TEST_F(SettingsTest, SavingTwiceWritesTheSameThirteenKeysInOrder) {
   EXPECT_EQ(ReadFile(file), first);
 }
 
+// The early strike is a key of our own: read as "1" only, written once it
+// has been on, so that the file of a clock that never struck early keeps
+// the thirteen keys.
+TEST_F(SettingsTest, StrikeOnTheHourIsReadAndWrittenOnceUsed) {
+  struct Row {
+    const char* name;
+    const char* file;
+    bool read;
+  } rows[] = {{"absent", "[Settings]\r\nSize=100\r\n", false},
+              {"on", "[Settings]\r\nStrikeOnTheHour=1\r\n", true},
+              {"off", "[Settings]\r\nstrikeonthehour=0\r\n", false},
+              {"a word", "[Settings]\r\nStrikeOnTheHour=yes\r\n", false}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Clock->FStrikeOnTheHour = !row.read;
+    Load(row.file);
+    EXPECT_EQ(Clock->FStrikeOnTheHour, row.read);
+  }
+  Load("[Settings]\r\nSize=100\r\n");
+  Clock->FStrikeOnTheHour = true;
+  form->SaveSystemSettings();
+  std::vector<std::string> keys = kKeys;
+  keys.push_back("StrikeOnTheHour");
+  EXPECT_EQ(KeysOf(ReadFile(file)), keys);
+  EXPECT_NE(ReadFile(file).find("StrikeOnTheHour=1\r\n"), std::string::npos);
+  Clock->FStrikeOnTheHour = false;
+  form->SaveSystemSettings();
+  EXPECT_EQ(KeysOf(ReadFile(file)), keys) << "switched off, the key stays and says so";
+  EXPECT_NE(ReadFile(file).find("StrikeOnTheHour=0\r\n"), std::string::npos);
+  Restart();
+  form->LoadSystemSettings();
+  EXPECT_FALSE(Clock->FStrikeOnTheHour);
+}
+
 TEST_F(SettingsTest, WhatIsSavedIsReadBackAtTheNextStart) {
   form->LoadSystemSettings();
   Clock->SetSize(60);

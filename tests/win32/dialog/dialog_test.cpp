@@ -97,6 +97,9 @@ TEST_F(Win32Dialog, TheLayoutRulesHoldWithTheSystemsControlHeights) {
   EXPECT_EQ(d.FSoundCheck->Left(), d.FChimeList->Left() + d.FChimeList->Width() + 10);
   EXPECT_EQ(d.FQuarterCheck->Left(), d.FSoundCheck->Left() + 12);
   EXPECT_EQ(d.FQuarterCheck->Top(), d.FSoundCheck->Bottom());
+  EXPECT_EQ(d.FStrikeCheck->Left(), d.FQuarterCheck->Left());
+  EXPECT_EQ(d.FStrikeCheck->Top(), d.FQuarterCheck->Bottom());
+  EXPECT_EQ(d.FAntiqueCheck->Top(), d.FStrikeCheck->Bottom() + 5);
   EXPECT_EQ(d.FSizeBar->Top(), d.FSizeLabel->Bottom());
   EXPECT_EQ(d.FVolumeLabel->Top(), d.FSizeBar->Bottom() + 5);
   EXPECT_EQ(d.FVolumeBar->Top(), d.FVolumeLabel->Bottom());
@@ -132,6 +135,11 @@ TEST_F(Win32Dialog, TheUserChangesTheClockWithTheMouseAndTheKeys) {
     driver::ClickAt(Native(d.FChimeList), item.Left + 30, (item.Top + item.Bottom) / 2);
     EXPECT_EQ(clock_->FChimeName, name);
 
+    driver::Focus(Native(d.FStrikeCheck));
+    driver::Key(driver::VkSpace);
+    EXPECT_TRUE(clock_->FStrikeOnTheHour);
+    EXPECT_TRUE(d.FStrikeCheck->Checked());
+
     driver::Focus(Native(d.FVolumeBar));
     driver::Key(driver::VkHome);
     EXPECT_EQ(clock_->FVolume, 0);
@@ -144,6 +152,7 @@ TEST_F(Win32Dialog, TheUserChangesTheClockWithTheMouseAndTheKeys) {
     EXPECT_TRUE(clock_->FMute);
     EXPECT_FALSE(d.FSoundCheck->Checked());
     EXPECT_FALSE(d.FQuarterCheck->Enabled()) << "no quarter chimes while muted";
+    EXPECT_FALSE(d.FStrikeCheck->Enabled()) << "no early strike while muted";
 
     driver::Focus(Native(d.FSizeBar));
     driver::Key(driver::VkHome);
