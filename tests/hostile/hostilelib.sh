@@ -99,13 +99,14 @@ start_program_before_chime() {
   [ "$offset" -ge 0 ] && offset="+$offset"
   TZ=Europe/London FAKETIME="$offset" FAKETIME_DONT_FAKE_MONOTONIC=1 LD_PRELOAD="$FAKETIME_LIB" start_program
 }
-# Milliseconds from CHIME_AT until the program opens an audio stream (-1:
-# none within the given seconds).
+# Milliseconds from CHIME_AT until the program opens an audio stream, which
+# it does up to a few seconds ahead of a chime that is due (negative then);
+# "none" when it opens none within the given seconds.
 chime_late_ms() {
   local i
   for i in $(seq $(($1 * 20))); do
     if [ -n "$(pactl list short sink-inputs 2>/dev/null)" ]; then echo $(($(now_ms) - CHIME_AT * 1000)); return; fi
     sleep 0.05
   done
-  echo -1
+  echo none
 }

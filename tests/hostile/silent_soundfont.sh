@@ -19,7 +19,7 @@ late=$(chime_late_ms 12)
 sleep 3
 kill -INT "$REC"
 wait "$REC" || true
-[ "$late" -ge 0 ] || { cat "$W/program.log" >&2; fail "no chime was played"; }
+[ "$late" != none ] || { cat "$W/program.log" >&2; fail "no chime was played"; }
 
 peak=$(sox "$W/rec.wav" -n stat 2>&1 | awk '/Maximum amplitude/ { print $3 }')
 awk -v p="$peak" 'BEGIN { exit !(p > 0.01) }' || fail "the chime was silent (peak $peak)"
@@ -28,5 +28,5 @@ grep -q 'silent.sf2 is passed over' "$W/program.log" || { cat "$W/program.log" >
 [ "$lines" -le 3 ] || { head -n 20 "$W/program.log" >&2; fail "$lines lines on standard error"; }
 kill -TERM "$APP"
 expect_exit 0
-echo "silent soundfont: passed over with $lines line(s) on standard error; the chime played $late ms after its second" \
+echo "silent soundfont: passed over with $lines line(s) on standard error; the output opened $late ms from the chime's second" \
   "with a peak of $peak"

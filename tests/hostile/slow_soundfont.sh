@@ -22,7 +22,7 @@ late=$(chime_late_ms 12)
 sleep 1
 stop_redraw_watch
 pause=$(longest_pause)
-[ "$late" -ge 0 ] || { cat "$W/program.log" >&2; fail "no chime was heard"; }
+[ "$late" != none ] || { cat "$W/program.log" >&2; fail "no chime was heard"; }
 [ "$late" -le 1500 ] || fail "the chime came $late ms late"
 [ "$pause" -le 2000 ] || fail "no redraw for $pause ms while the soundfont loaded"
 said=$(grep -c 'slow.sf2 is passed over' "$W/program.log" || true)
@@ -41,5 +41,5 @@ kill -TERM "$APP"
 expect_exit 0
 ended_ms=$(($(now_ms) - t0))
 [ "$ended_ms" -le 3000 ] || fail "SIGTERM took $ended_ms ms during the load"
-echo "slow soundfont: 100,000 preset headers passed over with one line; the chime came $late ms after its second;" \
+echo "slow soundfont: 100,000 preset headers passed over with one line; the output opened $late ms from the chime's second;" \
   "longest pause between redraws $pause ms; with 300,000, SIGTERM two seconds into the load ended the program in $ended_ms ms"

@@ -295,6 +295,12 @@ TEST_F(InstanceChannelTest, WhatIsNoRequestIsNotHeardAndHoldsUpNobody) {
 }
 
 TEST_F(InstanceChannelTest, OutOfDescriptorsTheListenerWaitsInsteadOfSpinning) {
+#ifdef __SANITIZE_ADDRESS__
+  // The sanitizers look at an object they have not met before through a
+  // pipe of their own; with every descriptor in use that look fails and they
+  // report a sound object as a bad one. The plain suite runs this case.
+  GTEST_SKIP() << "needs descriptors the sanitizers would take";
+#endif
   int heard = 0;
   ASSERT_TRUE(ListenForLaterStarts(Key("e"), fallback_, [&] { ++heard; }));
   const std::string path = LaterStartChannelPath(Key("e"), fallback_);
