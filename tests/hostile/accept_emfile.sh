@@ -3,6 +3,12 @@
 # it does not spin, and answers once it has descriptors again.
 source "$(dirname "$0")/hostilelib.sh"
 need prlimit
+# The sanitizers look at objects through a pipe of their own: out of
+# descriptors they take sound objects for bad ones and end the program.
+if grep -q '^TOCSAL_SANITIZE:BOOL=ON' "${TOCSAL_BINARY_DIR:-}/CMakeCache.txt" 2>/dev/null; then
+  echo "skipped: a sanitizer build cannot run out of descriptors"
+  exit 77
+fi
 start_xvfb
 write_settings "Mute=1" "SystemTray=0"
 start_program
