@@ -16,7 +16,9 @@ write_settings "Mute=0" "Quarter=1" "SystemTray=0" "StyleName=Normal" "ChimeName
 start_program_before_chime 7
 wait_window
 late=$(chime_late_ms 12)
-sleep 3
+# The output may open some seconds ahead of the chime: heard until the
+# chime's first notes are in.
+while [ "$(now_ms)" -lt $(((CHIME_AT + 4) * 1000)) ]; do sleep 0.1; done
 kill -INT "$REC"
 wait "$REC" || true
 [ "$late" != none ] || { cat "$W/program.log" >&2; fail "no chime was played"; }
