@@ -25,14 +25,8 @@ struct Start {
   std::string part;  // upper-cased item name
 };
 
-class ChimeTest : public ::testing::Test {
+class ChimeTest : public RenderedChimeTest {
  protected:
-  static void SetUpTestSuite() {
-    UsePrivateHome();
-    MidiDeviceSetSoundFontFile(SoundFont);
-    MidiDeviceRenderToMemory(true);
-  }
-
   void SetUp() override {
     if (!std::filesystem::exists(SoundFont)) GTEST_SKIP() << "no " << SoundFont;
     ticks_ = 1000;

@@ -13,11 +13,24 @@
 #include "platform/bitmap.h"
 #include "platform/canvas.h"
 #include "platform/form.h"
+#include "platform/mididevice.h"
 #include "platform/ticks.h"
 #include "tests/common/testhome.h"
 
 // One home for the test process, made on first use.
 inline void UsePrivateHome() { ProcessTestHome("clock"); }
+
+// The chime tests render into memory with one soundfont named by its
+// path, so that their figures do not move with what else is installed.
+constexpr const char* RenderSoundFont = "/usr/share/sounds/sf2/TimGM6mb.sf2";
+class RenderedChimeTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    UsePrivateHome();
+    MidiDeviceSetSoundFontFile(RenderSoundFont);
+    MidiDeviceRenderToMemory(true);
+  }
+};
 
 inline void SetTime(int hour, int minute, int second) {
   SetLocalTimeSource([=] { return TLocalTime{2026, 12, 18, hour, minute, second, 0}; });

@@ -38,14 +38,8 @@ int FirstChannelVolume(const std::string& bytes) {
   return Unscaled;
 }
 
-class QuietTest : public ::testing::Test {
+class QuietTest : public RenderedChimeTest {
  protected:
-  static void SetUpTestSuite() {
-    UsePrivateHome();
-    MidiDeviceSetSoundFontFile(SoundFont);
-    MidiDeviceRenderToMemory(true);
-  }
-
   void SetUp() override {
     if (!std::filesystem::exists(SoundFont)) GTEST_SKIP() << "no " << SoundFont;
     SetTickCountSource([this] { return ticks_; });

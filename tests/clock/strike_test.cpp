@@ -47,14 +47,8 @@ double IntroSeconds(const std::string& bytes) {
   return seconds + double(end - tick) * tempo / 1e6 / reader.Division;
 }
 
-class StrikeTest : public ::testing::Test {
+class StrikeTest : public RenderedChimeTest {
  protected:
-  static void SetUpTestSuite() {
-    UsePrivateHome();
-    MidiDeviceSetSoundFontFile(SoundFont);
-    MidiDeviceRenderToMemory(true);
-  }
-
   void SetUp() override {
     if (!std::filesystem::exists(SoundFont)) GTEST_SKIP() << "no " << SoundFont;
     SetTickCountSource([this] { return ticks_; });
