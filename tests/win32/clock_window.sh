@@ -96,13 +96,18 @@ for p in "0 0" "$((w - 1)) 0" "0 $((h - 1))" "$((w - 1)) $((h - 1))" "6 6" "$((w
   was=$(pixel "$work/before.png" $((X + $1)) $((Y + $2)))
   [ "$now" = "$was" ] || fail "the box's point $1,$2 shows $now, not the root's $was: the window is not cut to its ellipse"
 done
+# A patch, not a pixel: a hand over a point can have the root's colour.
+patch_changed() {  # left top of a 9x9 patch
+  local n
+  n=$("$convert" "$work/shot.png" "$work/before.png" -crop "9x9+$1+$2" +repage -compose difference \
+    -composite -threshold 1% -format '%[fx:int(mean*w*h)]' info:)
+  [ "$n" -gt 0 ]
+}
 changed=0
-for p in "$((w / 2)) 4" "4 $((h / 2))" "$((w / 2 - 30)) $((h / 2 - 30))" "$((w / 2 + 30)) $((h / 2 + 30))" \
+for p in "$((w / 2)) 8" "8 $((h / 2))" "$((w / 2 - 30)) $((h / 2 - 30))" "$((w / 2 + 30)) $((h / 2 + 30))" \
          "$((w / 2 + 30)) $((h / 2 - 30))" "$((w / 2 - 30)) $((h / 2 + 30))"; do
   set -- $p
-  now=$(pixel "$work/shot.png" $((X + $1)) $((Y + $2)))
-  was=$(pixel "$work/before.png" $((X + $1)) $((Y + $2)))
-  [ "$now" != "$was" ] && changed=$((changed + 1))
+  patch_changed $((X + $1 - 4)) $((Y + $2 - 4)) && changed=$((changed + 1))
 done
 [ "$changed" -eq 6 ] || fail "only $changed of 6 points inside the ellipse show the clock"
 # The dial is a light picture: its middle is far from the black of an

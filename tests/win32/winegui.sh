@@ -22,7 +22,9 @@ cleanup() {
     timeout 30 wine taskkill /f /im tocsal.exe >/dev/null 2>&1
     wait "$app" 2>/dev/null
   fi
-  rm -rf "$work"
+  # The data folder is the prefix's one for every test: a language file or
+  # settings left in it would change what the later tests' programs show.
+  rm -rf "$work" "${root:-}"
 }
 trap cleanup EXIT
 
