@@ -7,8 +7,8 @@
 #include "platform/trayicon.h"
 #include "platform/winconst.h"
 #include "platform/win32/native.h"
-#include "platform/win32/nativewindow.h"
-#include "platform/win32/winapi.h"
+#include "platform/win32/system/nativewindow.h"
+#include "platform/win32/system/winapi.h"
 
 namespace {
 

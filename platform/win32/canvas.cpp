@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "platform/bitmap.h"
-#include "platform/win32/gdi.h"
-#include "platform/win32/nativewindow.h"
+#include "platform/win32/system/gdi.h"
+#include "platform/win32/system/nativewindow.h"
 #include "platform/win32/windowcanvas.h"
 
 // On our bitmap, rectangles and pictures are our own loops, shapes and text

@@ -6,9 +6,9 @@
 
 #include "platform/bitmap.h"
 #include "platform/form.h"
-#include "platform/win32/gdi.h"
+#include "platform/win32/system/gdi.h"
 #include "platform/win32/native.h"
-#include "platform/win32/nativecontrols.h"
+#include "platform/win32/system/nativecontrols.h"
 #include "platform/winconst.h"
 
 // The controls are the system's own child windows (nativecontrols.cpp).

@@ -5,7 +5,7 @@
 #include <mutex>
 
 #include "platform/win32/specialfolders.h"
-#include "platform/win32/winapi.h"
+#include "platform/win32/system/winapi.h"
 
 namespace {
 

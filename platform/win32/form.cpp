@@ -8,7 +8,7 @@
 #include "platform/screencursor.h"
 #include "platform/win32/cursors.h"
 #include "platform/win32/native.h"
-#include "platform/win32/nativewindow.h"
+#include "platform/win32/system/nativewindow.h"
 #include "platform/win32/windowcanvas.h"
 #include "platform/winconst.h"
 

@@ -2,7 +2,7 @@
 
 #include "platform/files.h"
 #include "platform/streams.h"
-#include "platform/win32/winapi.h"
+#include "platform/win32/system/winapi.h"
 
 bool TIniFile::UpdateFile() {
   std::string text;

@@ -1,9 +1,9 @@
 #include <atomic>
 
-#include "platform/messagedispatch.h"
+#include "platform/backend/messagedispatch.h"
 #include "platform/messages.h"
 #include "platform/win32/postedmessages.h"
-#include "platform/win32/winapi.h"
+#include "platform/win32/system/winapi.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "platform/guard.h"
-#include "platform/win32/nativemci.h"
+#include "platform/win32/system/nativemci.h"
 #include "platform/winconst.h"
 
 namespace {

@@ -4,8 +4,8 @@
 
 #include "platform/form.h"
 #include "platform/win32/native.h"
-#include "platform/win32/nativecontrols.h"
-#include "platform/win32/winapi.h"
+#include "platform/win32/system/nativecontrols.h"
+#include "platform/win32/system/winapi.h"
 #include "platform/winconst.h"
 
 // --- Message boxes: the system's own, owned by the form that asks, so

@@ -7,7 +7,7 @@
 #include "platform/mainthread.h"
 #include "platform/signals.h"
 #include "platform/win32/native.h"
-#include "platform/win32/nativetray.h"
+#include "platform/win32/system/nativetray.h"
 #include "platform/winconst.h"
 
 // --- The end of the logon: WM_QUERYENDSESSION and WM_ENDSESSION reach

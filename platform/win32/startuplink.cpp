@@ -1,7 +1,7 @@
 #include "platform/startuplink.h"
 
 #include "platform/files.h"
-#include "platform/win32/winapi.h"
+#include "platform/win32/system/winapi.h"
 
 // A shell link (.lnk) made with IShellLinkW and saved through IPersistFile.
 std::string StartupLinkFileName(const std::string& name) { return name + ".lnk"; }

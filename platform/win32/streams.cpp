@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/files.h"
-#include "platform/win32/winapi.h"
+#include "platform/win32/system/winapi.h"
 
 // The stream keeps the system's handle in its descriptor field.
 static_assert(sizeof(win32::Handle) <= sizeof(int), "a 32-bit build");

@@ -7,7 +7,7 @@
 
 #include "platform/application.h"
 #include "platform/win32/native.h"
-#include "platform/win32/nativetray.h"
+#include "platform/win32/system/nativetray.h"
 #include "platform/winconst.h"
 
 // A window's menu is a menu of the system's: the application window's own

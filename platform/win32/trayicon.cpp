@@ -12,7 +12,7 @@
 #include "platform/form.h"
 #include "platform/instancechannel.h"
 #include "platform/win32/native.h"
-#include "platform/win32/nativetray.h"
+#include "platform/win32/system/nativetray.h"
 #include "platform/winconst.h"
 
 // Every icon of the program is an icon of the one tray window of the

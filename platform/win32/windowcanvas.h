@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "platform/canvas.h"
-#include "platform/win32/nativewindow.h"
+#include "platform/win32/system/nativewindow.h"
 
 class WindowPaintScope final : public TCanvas::PaintScope {
  public:

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/mididevice.h"
-#include "platform/soundfontlocator.h"
+#include "platform/linux/soundfontlocator.h"
 #include "tests/common/craftedsoundfont.h"
 #include "tests/common/testhome.h"
 

@@ -10,7 +10,7 @@
 #include "platform/startuplink.h"
 #include "platform/streams.h"
 #include "platform/win32/specialfolders.h"
-#include "platform/win32/winapi.h"
+#include "platform/win32/system/winapi.h"
 #include "support/datafolders.h"
 #include "support/paths.h"
 #include "tests/common/testfiles.h"

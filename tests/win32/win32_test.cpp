@@ -19,7 +19,7 @@
 #include "platform/thread.h"
 #include "platform/ticks.h"
 #include "platform/win32/specialfolders.h"
-#include "platform/win32/winapi.h"
+#include "platform/win32/system/winapi.h"
 #include "platform/winconst.h"
 #include "support/datafolders.h"
 #include "support/general.h"

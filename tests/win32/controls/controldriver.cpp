@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-#include "platform/win32/nativewindow.h"
+#include "platform/win32/system/nativewindow.h"
 
 namespace driver {
 

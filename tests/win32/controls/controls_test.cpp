@@ -14,7 +14,7 @@
 #include "platform/form.h"
 #include "platform/msgbox.h"
 #include "platform/winconst.h"
-#include "platform/win32/nativecontrols.h"
+#include "platform/win32/system/nativecontrols.h"
 #include "tests/win32/controls/controldriver.h"
 
 namespace {

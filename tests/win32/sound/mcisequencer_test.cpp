@@ -20,7 +20,7 @@
 #include "platform/messages.h"
 #include "platform/mididevice.h"
 #include "platform/ticks.h"
-#include "platform/win32/nativetray.h"
+#include "platform/win32/system/nativetray.h"
 #include "platform/win32/specialfolders.h"
 #include "platform/winconst.h"
 #include "resources/carrier.h"

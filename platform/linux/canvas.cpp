@@ -1,0 +1,172 @@
+#include "platform/canvas.h"
+
+#include <QFont>
+#include <algorithm>
+#include <vector>
+#include <QFontMetrics>
+#include <QImage>
+#include <QPainter>
+#include <QPolygon>
+
+#include "platform/bitmap.h"
+#include "platform/linux/qtconvert.h"
+
+namespace {
+
+// A painter over the bitmap's own memory.
+class BitmapPainter final : public TCanvas::PaintScope {
+ public:
+  explicit BitmapPainter(TBitmap* bitmap)
+      : image_(bitmap->ScanLine(0), bitmap->Width(), bitmap->Height(), bitmap->RowBytes(), QImage::Format_BGR888),
+        painter_(&image_) {
+    painter_.setRenderHint(QPainter::Antialiasing, false);
+  }
+  QPainter* Painter() override { return &painter_; }
+
+ private:
+  QImage image_;
+  QPainter painter_;
+};
+
+// An unscaled opaque copy onto a window, limited to the part that is being
+// repainted. The rows go over as 32-bit pixels, the window's own format, so
+// Qt copies them plainly; and in bands short enough that Qt does not split
+// the copy over its thread pool, which would wake several threads for a
+// copy that takes microseconds.
+void CopyToWindow(QPainter& painter, const TRect& rect, const TRect& changeable, const TBitmap& source) {
+  constexpr int BandRows = 32;
+  const int left = std::max(rect.Left, changeable.Left);
+  const int top = std::max(rect.Top, changeable.Top);
+  const int right = std::min(rect.Right, changeable.Right);
+  const int bottom = std::min(rect.Bottom, changeable.Bottom);
+  if (right <= left || bottom <= top) return;
+  const int width = right - left;
+  for (int bandTop = top; bandTop < bottom; bandTop += BandRows) {
+    const int rows = std::min(BandRows, bottom - bandTop);
+    QImage band(width, rows, QImage::Format_RGB32);
+    for (int y = 0; y < rows; ++y) {
+      const std::uint8_t* s = source.ScanLine(bandTop + y - rect.Top) + 3 * (left - rect.Left);
+      auto* d = reinterpret_cast<QRgb*>(band.scanLine(y));
+      for (int x = 0; x < width; ++x, s += 3) d[x] = qRgb(s[2], s[1], s[0]);
+    }
+    painter.drawImage(QPoint(left, bandTop), band);
+  }
+}
+
+}  // namespace
+
+TCanvas::TCanvas(TBitmap* target) : target_(target) {}
+
+TCanvas::~TCanvas() = default;
+
+std::unique_ptr<TCanvas::PaintScope> TCanvas::Begin() {
+  if (!target_ || target_->Empty()) return nullptr;
+  if (batchDepth_ > 0) {
+    if (!held_) held_ = std::make_unique<BitmapPainter>(target_);
+    return std::make_unique<BorrowedPainter>(held_->Painter());
+  }
+  return std::make_unique<BitmapPainter>(target_);
+}
+
+TCanvas::Batch::Batch(TCanvas& canvas) : canvas_(canvas) { ++canvas_.batchDepth_; }
+
+TCanvas::Batch::~Batch() {
+  if (--canvas_.batchDepth_ == 0) canvas_.held_.reset();
+}
+
+void TCanvas::FillRect(const TRect& rect) {
+  auto scope = Begin();
+  if (!scope) return;
+  QPainter* p = scope->Painter();
+  p->fillRect(QRect(rect.Left, rect.Top, rect.Width(), rect.Height()), ToQColor(Brush.Color));
+}
+
+void TCanvas::Polygon(const std::vector<TPoint>& points) {
+  auto scope = Begin();
+  if (!scope) return;
+  QPainter* p = scope->Painter();
+  QPolygon polygon;
+  for (const TPoint& pt : points) polygon << QPoint(pt.x, pt.y);
+  p->setPen(QPen(ToQColor(Pen.Color), 0));
+  p->setBrush(Brush.Style == bsSolid ? QBrush(ToQColor(Brush.Color)) : QBrush(Qt::NoBrush));
+  p->drawPolygon(polygon);
+}
+
+void TCanvas::Ellipse(int x1, int y1, int x2, int y2) {
+  auto scope = Begin();
+  if (!scope) return;
+  QPainter* p = scope->Painter();
+  p->setPen(QPen(ToQColor(Pen.Color), 0));
+  p->setBrush(Brush.Style == bsSolid ? QBrush(ToQColor(Brush.Color)) : QBrush(Qt::NoBrush));
+  if (x2 - x1 >= 1 && y2 - y1 >= 1) p->drawEllipse(QRect(x1, y1, x2 - x1 - 1, y2 - y1 - 1));
+}
+
+void TCanvas::MoveTo(int x, int y) { penPos_ = {x, y}; }
+
+void TCanvas::LineTo(int x, int y) {
+  auto scope = Begin();
+  if (scope) {
+    QPainter* p = scope->Painter();
+    p->setPen(QPen(ToQColor(Pen.Color), 0));
+    p->drawLine(penPos_.x, penPos_.y, x, y);
+  }
+  penPos_ = {x, y};
+}
+
+void TCanvas::StretchDraw(const TRect& rect, const TBitmap& source) {
+  if (source.Empty() || rect.Width() <= 0 || rect.Height() <= 0) return;
+  if (target_) {
+    StretchPixels(*target_, rect, source);
+    return;
+  }
+  auto scope = Begin();
+  if (!scope) return;
+  QPainter* p = scope->Painter();
+  if (!source.Transparent && rect.Width() == source.Width() && rect.Height() == source.Height()) {
+    CopyToWindow(*p, rect, scope->Changeable(rect), source);
+    return;
+  }
+  QImage image(source.ScanLine(0), source.Width(), source.Height(), source.RowBytes(), QImage::Format_BGR888);
+  if (source.Transparent) {
+    QImage masked = image.convertToFormat(QImage::Format_ARGB32);
+    QRgb key = qRgb(GetRValue(source.TransparentColor), GetGValue(source.TransparentColor), GetBValue(source.TransparentColor));
+    for (int y = 0; y < masked.height(); ++y) {
+      auto* line = reinterpret_cast<QRgb*>(masked.scanLine(y));
+      for (int x = 0; x < masked.width(); ++x)
+        if ((line[x] & 0xFFFFFF) == (key & 0xFFFFFF)) line[x] = 0;
+    }
+    p->drawImage(QRect(rect.Left, rect.Top, rect.Width(), rect.Height()), masked);
+  } else {
+    p->drawImage(QRect(rect.Left, rect.Top, rect.Width(), rect.Height()), image);
+  }
+}
+
+void TCanvas::Draw(int x, int y, const TBitmap& source) {
+  StretchDraw(TRect{x, y, x + source.Width(), y + source.Height()}, source);
+}
+
+void TCanvas::TextOut(int x, int y, const std::string& text) {
+  auto scope = Begin();
+  if (!scope) return;
+  QPainter* p = scope->Painter();
+  QFont font = ToQFont(Font);
+  p->setFont(font);
+  QString s = QString::fromUtf8(text.data(), int(text.size()));
+  QFontMetrics metrics(font, p->device());
+  QRect box(x, y, metrics.horizontalAdvance(s), metrics.height());
+  if (Brush.Style == bsSolid) p->fillRect(box, ToQColor(Brush.Color));
+  p->setPen(ToQColor(Font.Color));
+  p->drawText(box, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, s);
+}
+
+int TCanvas::TextWidth(const std::string& text) {
+  QImage probe(1, 1, QImage::Format_BGR888);
+  QFontMetrics metrics(ToQFont(Font), &probe);
+  return metrics.horizontalAdvance(QString::fromUtf8(text.data(), int(text.size())));
+}
+
+int TCanvas::TextHeight(const std::string& text) {
+  QImage probe(1, 1, QImage::Format_BGR888);
+  QFontMetrics metrics(ToQFont(Font), &probe);
+  return metrics.height();
+}
