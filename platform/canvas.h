@@ -8,7 +8,6 @@
 #include "platform/types.h"
 
 class TBitmap;
-class QPainter;
 
 enum TBrushStyle { bsSolid, bsClear };
 
@@ -32,23 +31,9 @@ struct TFont {
 
 class TCanvas {
  public:
-  // A painter for the target, alive as long as the scope.
-  class PaintScope {
-   public:
-    virtual ~PaintScope() = default;
-    virtual QPainter* Painter() = 0;
-    // The part of area that this painting can change.
-    virtual TRect Changeable(const TRect& area) const { return area; }
-  };
-  // A scope over a painter that someone else holds, such as a paint event's.
-  class BorrowedPainter final : public PaintScope {
-   public:
-    explicit BorrowedPainter(QPainter* painter) : painter_(painter) {}
-    QPainter* Painter() override { return painter_; }
-
-   private:
-    QPainter* painter_;
-  };
+  // The backend's painter over the target, alive as long as it is held;
+  // each backend defines it.
+  class Native;
 
   explicit TCanvas(TBitmap* target);
   virtual ~TCanvas();
@@ -87,11 +72,11 @@ class TCanvas {
  protected:
   TCanvas() = default;
   // Null when there is nothing to paint on.
-  virtual std::unique_ptr<PaintScope> Begin();
+  virtual std::unique_ptr<Native> Begin();
 
  private:
   TBitmap* target_ = nullptr;
   TPoint penPos_;
-  std::unique_ptr<PaintScope> held_;
+  std::unique_ptr<Native> held_;
   int batchDepth_ = 0;
 };

@@ -16,9 +16,6 @@
 #include "platform/canvas.h"
 #include "platform/types.h"
 
-class QObject;
-class QPainter;
-class QWidget;
 class TBitmap;
 class TForm;
 
@@ -77,11 +74,13 @@ class TControl : public TObject {
 
   TNotifyEvent OnClick;
 
-  // The native widget, for the platform layer and tests.
-  QWidget* NativeWidget() const { return widget_; }
+  // The backend's side of the control, defined by each backend.
+  class Native;
+  Native& Backend() const { return *native_; }
 
  protected:
-  TControl(TForm* parent, QWidget* widget);
+  // The control owns native.
+  TControl(TForm* parent, Native* native);
   void DoClick();
   // Quiet while code, not the user, changes the control.
   bool Setting() const { return setting_ > 0; }
@@ -91,7 +90,7 @@ class TControl : public TObject {
     TControl* c_;
   };
 
-  QWidget* widget_;
+  Native* native_;
   std::string caption_;
 
  private:
@@ -141,12 +140,8 @@ class TCustomItemList : public TControl {
   TCanvas& Canvas();
   TDrawItemEvent OnDrawItem;
 
-  // The toolkit's item painting: prepares the canvas over painter and calls
-  // OnDrawItem.
-  void PaintItem(QPainter* painter, int index, const TRect& rect, TOwnerDrawState state, bool selected);
-
  protected:
-  TCustomItemList(TForm* parent, QWidget* widget, int itemHeight);
+  TCustomItemList(TForm* parent, Native* native, int itemHeight);
   ~TCustomItemList() override;
   virtual void ItemsChanged() = 0;
   virtual void ItemHeightChanged() = 0;
@@ -154,8 +149,7 @@ class TCustomItemList : public TControl {
   int itemHeight_;
 
  private:
-  class ItemCanvas;
-  std::unique_ptr<ItemCanvas> canvas_;
+  std::unique_ptr<TCanvas> canvas_;
 };
 
 // While the list has the focus, its current item is framed as the style
@@ -241,7 +235,6 @@ class TButton final : public TControl {
  private:
   TForm* form_;
   bool default_ = false;
-  std::unique_ptr<QObject> enterFilter_;
 };
 
 // Tab and Shift+Tab move the focus through the controls in this order;

@@ -9,11 +9,8 @@
 #include "platform/messages.h"
 #include "platform/types.h"
 
-class QWidget;
 class TCanvas;
 class TPopupMenu;
-class FormWidget;
-class KeyPreviewFilter;
 
 enum TFormStyle { fsNormal, fsStayOnTop };
 enum TCloseAction { caNone, caHide, caFree, caMinimize };
@@ -128,22 +125,24 @@ class TForm : public TObject {
   TKeyEvent OnKeyDown;
   TPopupMenu* PopupMenu = nullptr;
 
-  // The native widget, for the platform layer's own controls.
-  QWidget* NativeWidget() const;
+  // The backend's side of the form, defined by each backend.
+  class Native;
+  Native& Backend() const { return *native_; }
 
  private:
-  friend class FormWidget;
-  friend class KeyPreviewFilter;
   void ApplyFlags();
+  // The handle, FromHandle's registry and the application's list of forms,
+  // the same on every backend: the first and last things a form does.
+  void Register();
+  void Unregister();
 
-  FormWidget* widget_ = nullptr;
+  Native* native_ = nullptr;
   std::unique_ptr<TCanvas> canvas_;
   HWND handle_ = nullptr;
   TFormStyle style_ = fsNormal;
   bool borderless_ = false;
   TFormBorderStyle borderStyle_ = bsSizeable;
   bool keyPreview_ = false;
-  std::unique_ptr<KeyPreviewFilter> keyFilter_;
   bool skipTaskbar_ = false;
   int cursor_ = 0;
   TColor colour_ = clWhite;

@@ -1,7 +1,35 @@
+#include <map>
+
 #include "platform/application.h"
 #include "platform/form.h"
 
 // What a form does the same on both backends.
+
+namespace {
+
+std::map<HWND, TForm*>& FormsByHandle() {
+  static std::map<HWND, TForm*> forms;
+  return forms;
+}
+
+}  // namespace
+
+void TForm::Register() {
+  handle_ = AllocateHWnd({});
+  FormsByHandle()[handle_] = this;
+  Application()->AddForm(this);
+}
+
+void TForm::Unregister() {
+  Application()->RemoveForm(this);
+  FormsByHandle().erase(handle_);
+  DeallocateHWnd(handle_);
+}
+
+TForm* TForm::FromHandle(HWND wnd) {
+  auto it = FormsByHandle().find(wnd);
+  return it == FormsByHandle().end() ? nullptr : it->second;
+}
 
 // The program's only shapes: the box, or the ellipse inscribed in it when
 // the corner ellipses are as large as the box.

@@ -1,3 +1,6 @@
+// TCanvas on Qt: a QPainter over the bitmap's own rows, or the paint
+// event's painter on a window, where pictures go over in bands of 32-bit
+// rows.
 #include "platform/canvas.h"
 
 #include <QFont>
@@ -9,12 +12,13 @@
 #include <QPolygon>
 
 #include "platform/bitmap.h"
+#include "platform/linux/painter.h"
 #include "platform/linux/qtconvert.h"
 
 namespace {
 
 // A painter over the bitmap's own memory.
-class BitmapPainter final : public TCanvas::PaintScope {
+class BitmapPainter final : public TCanvas::Native {
  public:
   explicit BitmapPainter(TBitmap* bitmap)
       : image_(bitmap->ScanLine(0), bitmap->Width(), bitmap->Height(), bitmap->RowBytes(), QImage::Format_BGR888),
@@ -59,7 +63,7 @@ TCanvas::TCanvas(TBitmap* target) : target_(target) {}
 
 TCanvas::~TCanvas() = default;
 
-std::unique_ptr<TCanvas::PaintScope> TCanvas::Begin() {
+std::unique_ptr<TCanvas::Native> TCanvas::Begin() {
   if (!target_ || target_->Empty()) return nullptr;
   if (batchDepth_ > 0) {
     if (!held_) held_ = std::make_unique<BitmapPainter>(target_);

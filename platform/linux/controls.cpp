@@ -1,3 +1,7 @@
+// The controls as Qt widgets (QLabel, QListWidget, QComboBox, QCheckBox,
+// QScrollBar, QPushButton), the lists' items painted through a delegate
+// that calls OnDrawItem; the widget is a child of the form's widget, which
+// frees it.
 #include "platform/controls.h"
 
 #include <QAbstractItemView>
@@ -19,8 +23,10 @@
 #include <algorithm>
 
 #include "platform/bitmap.h"
-#include "platform/linux/cursorshape.h"
 #include "platform/form.h"
+#include "platform/linux/cursorshape.h"
+#include "platform/linux/native.h"
+#include "platform/linux/painter.h"
 #include "platform/linux/qtconvert.h"
 
 namespace {
@@ -64,91 +70,107 @@ void DrawFocusFrame(QPainter* painter, const QRect& rect, const QColor& colour) 
 
 }  // namespace
 
+// A control's widget, and what the toolkit needs kept beside it.
+class TControl::Native {
+ public:
+  explicit Native(QWidget* w) : widget(w) {}
+  QWidget* widget;
+  std::unique_ptr<QObject> filter;
+};
+
+QWidget* NativeWidgetOf(const TControl* control) { return control ? control->Backend().widget : nullptr; }
+
+namespace {
+TControl::Native* Wrap(QWidget* widget) { return new TControl::Native(widget); }
+}  // namespace
+
 // --- TControl ---
 
-TControl::TControl(TForm* parent, QWidget* widget) : widget_(widget) {
-  widget_->setParent(parent ? parent->NativeWidget() : nullptr);
+TControl::TControl(TForm* parent, Native* native) : native_(native) {
+  QWidget* widget = native_->widget;
+  widget->setParent(NativeWidgetOf(parent));
   // The form frees its controls: when the native widget goes, so does this.
-  QObject::connect(widget_, &QObject::destroyed, [this] {
-    widget_ = nullptr;
+  QObject::connect(widget, &QObject::destroyed, [this] {
+    native_->widget = nullptr;
     delete this;
   });
-  widget_->show();
+  widget->show();
 }
 
 TControl::~TControl() {
-  if (!widget_) return;
-  QObject::disconnect(widget_, &QObject::destroyed, nullptr, nullptr);
-  delete widget_;
+  std::unique_ptr<Native> native(native_);
+  if (!native->widget) return;
+  QObject::disconnect(native->widget, &QObject::destroyed, nullptr, nullptr);
+  delete native->widget;
 }
 
-int TControl::Left() const { return widget_->x(); }
-int TControl::Top() const { return widget_->y(); }
-int TControl::Width() const { return widget_->width(); }
-int TControl::Height() const { return widget_->height(); }
+int TControl::Left() const { return native_->widget->x(); }
+int TControl::Top() const { return native_->widget->y(); }
+int TControl::Width() const { return native_->widget->width(); }
+int TControl::Height() const { return native_->widget->height(); }
 
 void TControl::SetBounds(int left, int top, int width, int height) {
-  widget_->setGeometry(left, top, std::max(0, width), std::max(0, height));
+  native_->widget->setGeometry(left, top, std::max(0, width), std::max(0, height));
 }
 
 void TControl::SetCaption(const std::string& caption) {
   caption_ = caption;
-  if (!namedByCode_) widget_->setAccessibleName(ToQString(WithoutAccelerator(caption)));
+  if (!namedByCode_) native_->widget->setAccessibleName(ToQString(WithoutAccelerator(caption)));
 }
 
-std::string TControl::AccessibleName() const { return widget_->accessibleName().toStdString(); }
+std::string TControl::AccessibleName() const { return native_->widget->accessibleName().toStdString(); }
 
 void TControl::SetAccessibleName(const std::string& name) {
   namedByCode_ = true;
-  widget_->setAccessibleName(ToQString(name));
+  native_->widget->setAccessibleName(ToQString(name));
 }
 
-int TControl::FitWidth() const { return widget_->sizeHint().width(); }
+int TControl::FitWidth() const { return native_->widget->sizeHint().width(); }
 
 TFont TControl::Font() const {
-  return FromQFont(widget_->font(), FromQColor(widget_->palette().color(QPalette::Text)));
+  return FromQFont(native_->widget->font(), FromQColor(native_->widget->palette().color(QPalette::Text)));
 }
 
 void TControl::SetFont(const TFont& font) {
-  widget_->setFont(ToQFont(font));
-  SetTextColour(widget_, font.Color);
+  native_->widget->setFont(ToQFont(font));
+  SetTextColour(native_->widget, font.Color);
 }
 
-TColor TControl::Color() const { return FromQColor(widget_->palette().color(QPalette::Base)); }
+TColor TControl::Color() const { return FromQColor(native_->widget->palette().color(QPalette::Base)); }
 
 void TControl::SetColor(TColor colour) {
-  QPalette palette = widget_->palette();
+  QPalette palette = native_->widget->palette();
   palette.setColor(QPalette::Base, ToQColor(colour));
   palette.setColor(QPalette::Window, ToQColor(colour));
-  widget_->setPalette(palette);
-  widget_->setAutoFillBackground(true);
+  native_->widget->setPalette(palette);
+  native_->widget->setAutoFillBackground(true);
   Invalidate();
 }
 
 void TControl::SetCursor(int cursor) {
   cursor_ = cursor;
-  widget_->setCursor(CursorShape(cursor));
+  native_->widget->setCursor(CursorShape(cursor));
 }
 
-bool TControl::Enabled() const { return widget_->isEnabled(); }
-void TControl::SetEnabled(bool enabled) { widget_->setEnabled(enabled); }
-bool TControl::Visible() const { return !widget_->isHidden(); }
-void TControl::SetVisible(bool visible) { widget_->setVisible(visible); }
+bool TControl::Enabled() const { return native_->widget->isEnabled(); }
+void TControl::SetEnabled(bool enabled) { native_->widget->setEnabled(enabled); }
+bool TControl::Visible() const { return !native_->widget->isHidden(); }
+void TControl::SetVisible(bool visible) { native_->widget->setVisible(visible); }
 void TControl::Invalidate() {
-  widget_->update();
+  native_->widget->update();
   // A list paints its items on a viewport of its own, which the update of
   // the frame around it leaves as it was.
-  if (auto* area = qobject_cast<QAbstractScrollArea*>(widget_)) area->viewport()->update();
+  if (auto* area = qobject_cast<QAbstractScrollArea*>(native_->widget)) area->viewport()->update();
 }
 
 void TControl::DoClick() { Raise(OnClick, this); }
 
 // --- TImage ---
 
-TImage::TImage(TForm* parent) : TControl(parent, new QLabel) {}
+TImage::TImage(TForm* parent) : TControl(parent, Wrap(new QLabel)) {}
 
 void TImage::SetPicture(const TBitmap& picture) {
-  auto* label = static_cast<QLabel*>(widget_);
+  auto* label = static_cast<QLabel*>(native_->widget);
   if (picture.Empty()) {
     label->setPixmap(QPixmap());
     return;
@@ -169,36 +191,60 @@ void TImage::SetPicture(const TBitmap& picture) {
 
 // --- TLabel ---
 
-TLabel::TLabel(TForm* parent) : TControl(parent, new QLabel) {
-  widget_->resize(widget_->width(), widget_->sizeHint().height());
+TLabel::TLabel(TForm* parent) : TControl(parent, Wrap(new QLabel)) {
+  native_->widget->resize(native_->widget->width(), native_->widget->sizeHint().height());
 }
 
 void TLabel::SetCaption(const std::string& caption) {
   TControl::SetCaption(caption);
-  auto* label = static_cast<QLabel*>(widget_);
+  auto* label = static_cast<QLabel*>(native_->widget);
   label->setText(ToQString(caption));
   if (AutoSize) label->resize(label->sizeHint());
 }
 
 void TLabel::SetFocusControl(TControl* control) {
   focusControl_ = control;
-  static_cast<QLabel*>(widget_)->setBuddy(control ? control->NativeWidget() : nullptr);
+  static_cast<QLabel*>(native_->widget)->setBuddy(NativeWidgetOf(control));
 }
 
 // --- The owner-drawn lists ---
 
-class TCustomItemList::ItemCanvas final : public TCanvas {
+namespace {
+
+// An item list's canvas: draws through the painter of the item being
+// painted, and nowhere else.
+class ItemCanvas final : public TCanvas {
  public:
   QPainter* active = nullptr;
 
  protected:
-  std::unique_ptr<PaintScope> Begin() override {
+  std::unique_ptr<Native> Begin() override {
     if (!active) return nullptr;
     return std::make_unique<BorrowedPainter>(active);
   }
 };
 
-namespace {
+// The toolkit's item painting: prepares the list's canvas over painter and
+// calls OnDrawItem.
+void PaintItem(TCustomItemList* list, QPainter* painter, int index, const TRect& rect, TOwnerDrawState state,
+               bool selected) {
+  auto& canvas = static_cast<ItemCanvas&>(list->Canvas());
+  const QPalette& palette = NativeWidgetOf(list)->palette();
+  canvas.Font = list->Font();
+  canvas.Font.Color = FromQColor(palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
+  canvas.Brush.Color = FromQColor(palette.color(selected ? QPalette::Highlight : QPalette::Base));
+  canvas.Brush.Style = bsSolid;
+  canvas.Pen = TPen{};
+  painter->save();
+  canvas.active = painter;
+  try {
+    if (list->OnDrawItem) list->OnDrawItem(list, index, rect, state);
+    else canvas.FillRect(rect);
+  } catch (...) {
+  }
+  canvas.active = nullptr;
+  painter->restore();
+}
 
 // Hands every item's painting to the owner's draw handler, at the owner's
 // fixed item height. With frameFocus the item that has the focus is framed
@@ -214,7 +260,7 @@ class ItemDelegate final : public QStyledItemDelegate {
     if (selected) state |= odSelected;
     const bool focused = option.state & QStyle::State_HasFocus;
     if (focused) state |= odFocused;
-    owner_->PaintItem(painter, index.row(), ToTRect(option.rect), state, selected);
+    PaintItem(owner_, painter, index.row(), ToTRect(option.rect), state, selected);
     if (frameFocus_ && focused)
       DrawFocusFrame(painter, option.rect, option.palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
   }
@@ -268,68 +314,27 @@ class ComboWidget final : public QComboBox {
     TOwnerDrawState state = odComboBoxEdit;
     if (selected) state |= odSelected | odFocused;
     painter.setClipRect(field);
-    owner->PaintItem(&painter, currentIndex(), ToTRect(item), state, selected);
+    PaintItem(owner, &painter, currentIndex(), ToTRect(item), state, selected);
   }
 };
 
 }  // namespace
 
-TCustomItemList::TCustomItemList(TForm* parent, QWidget* widget, int itemHeight)
-    : TControl(parent, widget), itemHeight_(itemHeight), canvas_(std::make_unique<ItemCanvas>()) {
-  QPalette palette = widget_->palette();
+TCustomItemList::TCustomItemList(TForm* parent, Native* native, int itemHeight)
+    : TControl(parent, native), itemHeight_(itemHeight), canvas_(std::make_unique<ItemCanvas>()) {
+  QPalette palette = native_->widget->palette();
   palette.setColor(QPalette::Base, Qt::white);
-  widget_->setPalette(palette);
-}
-
-TCustomItemList::~TCustomItemList() = default;
-
-int TCustomItemList::Count() const { return int(items_.size()); }
-
-std::string TCustomItemList::Items(int index) const {
-  return index >= 0 && index < Count() ? items_[std::size_t(index)] : std::string();
-}
-
-void TCustomItemList::SetItems(const std::vector<std::string>& items) {
-  SettingScope quiet(this);
-  items_ = items;
-  ItemsChanged();
-}
-
-void TCustomItemList::SetItemHeight(int height) {
-  if (height < 1 || height == itemHeight_) return;
-  itemHeight_ = height;
-  ItemHeightChanged();
+  native_->widget->setPalette(palette);
 }
 
 int TCustomItemList::TextWidth(const std::string& text) const {
   return QFontMetrics(ToQFont(Font())).horizontalAdvance(ToQString(text));
 }
 
-TCanvas& TCustomItemList::Canvas() { return *canvas_; }
-
-void TCustomItemList::PaintItem(QPainter* painter, int index, const TRect& rect, TOwnerDrawState state,
-                                bool selected) {
-  const QPalette& palette = widget_->palette();
-  canvas_->Font = Font();
-  canvas_->Font.Color = FromQColor(palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
-  canvas_->Brush.Color = FromQColor(palette.color(selected ? QPalette::Highlight : QPalette::Base));
-  canvas_->Brush.Style = bsSolid;
-  canvas_->Pen = TPen{};
-  painter->save();
-  canvas_->active = painter;
-  try {
-    if (OnDrawItem) OnDrawItem(this, index, rect, state);
-    else canvas_->FillRect(rect);
-  } catch (...) {
-  }
-  canvas_->active = nullptr;
-  painter->restore();
-}
-
 // --- TListBox ---
 
-TListBox::TListBox(TForm* parent) : TCustomItemList(parent, new ListWidget, 16) {
-  auto* list = static_cast<ListWidget*>(widget_);
+TListBox::TListBox(TForm* parent) : TCustomItemList(parent, Wrap(new ListWidget), 16) {
+  auto* list = static_cast<ListWidget*>(native_->widget);
   list->setSelectionMode(QAbstractItemView::SingleSelection);
   list->setUniformItemSizes(true);
   list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -343,21 +348,21 @@ TListBox::TListBox(TForm* parent) : TCustomItemList(parent, new ListWidget, 16) 
 }
 
 void TListBox::SetFlat(bool flat) {
-  auto* list = static_cast<ListWidget*>(widget_);
+  auto* list = static_cast<ListWidget*>(native_->widget);
   list->setFrameShape(flat ? QFrame::Box : QFrame::StyledPanel);
   list->setFrameShadow(flat ? QFrame::Plain : QFrame::Sunken);
   list->setLineWidth(1);
 }
 
 int TListBox::ItemIndex() const {
-  auto* list = static_cast<ListWidget*>(widget_);
+  auto* list = static_cast<ListWidget*>(native_->widget);
   const QList<QListWidgetItem*> selected = list->selectedItems();
   return selected.isEmpty() ? -1 : list->row(selected.front());
 }
 
 void TListBox::SetItemIndex(int index) {
   SettingScope quiet(this);
-  auto* list = static_cast<ListWidget*>(widget_);
+  auto* list = static_cast<ListWidget*>(native_->widget);
   if (index < 0 || index >= Count()) {
     list->clearSelection();
     list->setCurrentRow(-1);
@@ -367,14 +372,14 @@ void TListBox::SetItemIndex(int index) {
 }
 
 int TListBox::TopIndex() const {
-  auto* list = static_cast<ListWidget*>(widget_);
+  auto* list = static_cast<ListWidget*>(native_->widget);
   list->LayOut();
   const QModelIndex top = list->indexAt(QPoint(1, 1));
   return top.isValid() ? top.row() : (Count() > 0 ? 0 : -1);
 }
 
 void TListBox::SetTopIndex(int index) {
-  auto* list = static_cast<ListWidget*>(widget_);
+  auto* list = static_cast<ListWidget*>(native_->widget);
   if (index < 0 || index >= Count()) return;
   list->LayOut();
   list->scrollToItem(list->item(index), QAbstractItemView::PositionAtTop);
@@ -382,25 +387,25 @@ void TListBox::SetTopIndex(int index) {
 
 void TListBox::SetCursor(int cursor) {
   TControl::SetCursor(cursor);
-  static_cast<ListWidget*>(widget_)->viewport()->setCursor(CursorShape(cursor));
+  static_cast<ListWidget*>(native_->widget)->viewport()->setCursor(CursorShape(cursor));
 }
 
 TRect TListBox::ItemRect(int index) const {
-  auto* list = static_cast<ListWidget*>(widget_);
+  auto* list = static_cast<ListWidget*>(native_->widget);
   if (index < 0 || index >= Count()) return TRect{};
   list->LayOut();
   return ToTRect(list->visualItemRect(list->item(index)));
 }
 
 void TListBox::ItemsChanged() {
-  auto* list = static_cast<ListWidget*>(widget_);
+  auto* list = static_cast<ListWidget*>(native_->widget);
   list->clear();
   for (const std::string& item : items_) list->addItem(ToQString(item));
   list->setCurrentRow(-1);
 }
 
 void TListBox::ItemHeightChanged() {
-  auto* list = static_cast<ListWidget*>(widget_);
+  auto* list = static_cast<ListWidget*>(native_->widget);
   // The view measures uniform items once; a fresh delegate makes it measure again.
   list->setItemDelegate(new ItemDelegate(this, list, true));
   list->doItemsLayout();
@@ -408,8 +413,8 @@ void TListBox::ItemHeightChanged() {
 
 // --- TComboBox ---
 
-TComboBox::TComboBox(TForm* parent) : TCustomItemList(parent, new ComboWidget, 16) {
-  auto* box = static_cast<ComboWidget*>(widget_);
+TComboBox::TComboBox(TForm* parent) : TCustomItemList(parent, Wrap(new ComboWidget), 16) {
+  auto* box = static_cast<ComboWidget*>(native_->widget);
   box->owner = this;
   box->setEditable(false);
   box->setItemDelegate(new ItemDelegate(this, box, false));
@@ -419,56 +424,56 @@ TComboBox::TComboBox(TForm* parent) : TCustomItemList(parent, new ComboWidget, 1
   });
 }
 
-int TComboBox::ItemIndex() const { return static_cast<ComboWidget*>(widget_)->currentIndex(); }
+int TComboBox::ItemIndex() const { return static_cast<ComboWidget*>(native_->widget)->currentIndex(); }
 
 void TComboBox::SetItemIndex(int index) {
   SettingScope quiet(this);
-  static_cast<ComboWidget*>(widget_)->setCurrentIndex(index >= 0 && index < Count() ? index : -1);
+  static_cast<ComboWidget*>(native_->widget)->setCurrentIndex(index >= 0 && index < Count() ? index : -1);
 }
 
 int TComboBox::DropDownWidth() const {
-  auto* box = static_cast<ComboWidget*>(widget_);
+  auto* box = static_cast<ComboWidget*>(native_->widget);
   return std::max(box->width(), box->view()->minimumWidth());
 }
 
-void TComboBox::SetDropDownWidth(int width) { static_cast<ComboWidget*>(widget_)->view()->setMinimumWidth(width); }
+void TComboBox::SetDropDownWidth(int width) { static_cast<ComboWidget*>(native_->widget)->view()->setMinimumWidth(width); }
 
 void TComboBox::ItemsChanged() {
-  auto* box = static_cast<ComboWidget*>(widget_);
+  auto* box = static_cast<ComboWidget*>(native_->widget);
   box->clear();
   for (const std::string& item : items_) box->addItem(ToQString(item));
   box->setCurrentIndex(-1);
 }
 
 void TComboBox::ItemHeightChanged() {
-  auto* box = static_cast<ComboWidget*>(widget_);
+  auto* box = static_cast<ComboWidget*>(native_->widget);
   box->setItemDelegate(new ItemDelegate(this, box, false));
   box->update();
 }
 
 // --- TCheckBox ---
 
-TCheckBox::TCheckBox(TForm* parent) : TControl(parent, new QCheckBox) {
-  auto* box = static_cast<QCheckBox*>(widget_);
+TCheckBox::TCheckBox(TForm* parent) : TControl(parent, Wrap(new QCheckBox)) {
+  auto* box = static_cast<QCheckBox*>(native_->widget);
   box->resize(box->sizeHint());
   QObject::connect(box, &QCheckBox::clicked, [this] { DoClick(); });
 }
 
 void TCheckBox::SetCaption(const std::string& caption) {
   TControl::SetCaption(caption);
-  auto* box = static_cast<QCheckBox*>(widget_);
+  auto* box = static_cast<QCheckBox*>(native_->widget);
   box->setText(ToQString(caption));
   box->resize(box->width(), box->sizeHint().height());
 }
 
-bool TCheckBox::Checked() const { return static_cast<QCheckBox*>(widget_)->isChecked(); }
+bool TCheckBox::Checked() const { return static_cast<QCheckBox*>(native_->widget)->isChecked(); }
 
 void TCheckBox::SetChecked(bool checked) {
   SettingScope quiet(this);
-  static_cast<QCheckBox*>(widget_)->setChecked(checked);
+  static_cast<QCheckBox*>(native_->widget)->setChecked(checked);
 }
 
-void TCheckBox::Click() { static_cast<QCheckBox*>(widget_)->click(); }
+void TCheckBox::Click() { static_cast<QCheckBox*>(native_->widget)->click(); }
 
 // --- TScrollBar ---
 
@@ -508,8 +513,8 @@ class ScrollBarWidget final : public QScrollBar {
 
 }  // namespace
 
-TScrollBar::TScrollBar(TForm* parent) : TControl(parent, new ScrollBarWidget) {
-  auto* bar = static_cast<QScrollBar*>(widget_);
+TScrollBar::TScrollBar(TForm* parent) : TControl(parent, Wrap(new ScrollBarWidget)) {
+  auto* bar = static_cast<QScrollBar*>(native_->widget);
   bar->setRange(0, 100);
   bar->setSingleStep(1);
   bar->setPageStep(10);
@@ -519,25 +524,25 @@ TScrollBar::TScrollBar(TForm* parent) : TControl(parent, new ScrollBarWidget) {
   });
 }
 
-int TScrollBar::Min() const { return static_cast<QScrollBar*>(widget_)->minimum(); }
-int TScrollBar::Max() const { return static_cast<QScrollBar*>(widget_)->maximum(); }
+int TScrollBar::Min() const { return static_cast<QScrollBar*>(native_->widget)->minimum(); }
+int TScrollBar::Max() const { return static_cast<QScrollBar*>(native_->widget)->maximum(); }
 
 void TScrollBar::SetRange(int min, int max) {
   SettingScope quiet(this);
-  static_cast<QScrollBar*>(widget_)->setRange(min, std::max(min, max));
+  static_cast<QScrollBar*>(native_->widget)->setRange(min, std::max(min, max));
 }
 
-int TScrollBar::Position() const { return static_cast<QScrollBar*>(widget_)->value(); }
+int TScrollBar::Position() const { return static_cast<QScrollBar*>(native_->widget)->value(); }
 
 void TScrollBar::SetPosition(int position) {
   SettingScope quiet(this);
-  static_cast<QScrollBar*>(widget_)->setValue(position);
+  static_cast<QScrollBar*>(native_->widget)->setValue(position);
 }
 
-int TScrollBar::SmallChange() const { return static_cast<QScrollBar*>(widget_)->singleStep(); }
-void TScrollBar::SetSmallChange(int change) { static_cast<QScrollBar*>(widget_)->setSingleStep(std::max(1, change)); }
-int TScrollBar::LargeChange() const { return static_cast<QScrollBar*>(widget_)->pageStep(); }
-void TScrollBar::SetLargeChange(int change) { static_cast<QScrollBar*>(widget_)->setPageStep(std::max(1, change)); }
+int TScrollBar::SmallChange() const { return static_cast<QScrollBar*>(native_->widget)->singleStep(); }
+void TScrollBar::SetSmallChange(int change) { static_cast<QScrollBar*>(native_->widget)->setSingleStep(std::max(1, change)); }
+int TScrollBar::LargeChange() const { return static_cast<QScrollBar*>(native_->widget)->pageStep(); }
+void TScrollBar::SetLargeChange(int change) { static_cast<QScrollBar*>(native_->widget)->setPageStep(std::max(1, change)); }
 
 // --- TButton ---
 
@@ -564,8 +569,8 @@ class EnterFilter final : public QObject {
 
 }  // namespace
 
-TButton::TButton(TForm* parent) : TControl(parent, new QPushButton), form_(parent) {
-  auto* button = static_cast<QPushButton*>(widget_);
+TButton::TButton(TForm* parent) : TControl(parent, Wrap(new QPushButton)), form_(parent) {
+  auto* button = static_cast<QPushButton*>(native_->widget);
   // Enter presses the button that has the focus, as in any dialog.
   button->setAutoDefault(true);
   button->resize(button->sizeHint());
@@ -580,31 +585,32 @@ TButton::TButton(TForm* parent) : TControl(parent, new QPushButton), form_(paren
   });
 }
 
-TButton::~TButton() = default;
+// The filter answers for this button: it goes first.
+TButton::~TButton() { native_->filter.reset(); }
 
 void TButton::SetCaption(const std::string& caption) {
   TControl::SetCaption(caption);
-  auto* button = static_cast<QPushButton*>(widget_);
+  auto* button = static_cast<QPushButton*>(native_->widget);
   button->setText(ToQString(caption));
   button->resize(button->width(), button->sizeHint().height());
 }
 
 void TButton::SetDefault(bool isDefault) {
   default_ = isDefault;
-  static_cast<QPushButton*>(widget_)->setDefault(isDefault);
+  static_cast<QPushButton*>(native_->widget)->setDefault(isDefault);
   if (!isDefault) {
-    enterFilter_.reset();
+    native_->filter.reset();
     return;
   }
-  if (!enterFilter_ && form_) {
-    enterFilter_ = std::make_unique<EnterFilter>(this);
-    form_->NativeWidget()->installEventFilter(enterFilter_.get());
+  if (!native_->filter && form_) {
+    native_->filter = std::make_unique<EnterFilter>(this);
+    NativeWidgetOf(form_)->installEventFilter(native_->filter.get());
   }
 }
 
-void TButton::Click() { static_cast<QPushButton*>(widget_)->click(); }
+void TButton::Click() { static_cast<QPushButton*>(native_->widget)->click(); }
 
 void SetTabOrder(const std::vector<TControl*>& controls) {
   for (std::size_t i = 1; i < controls.size(); ++i)
-    QWidget::setTabOrder(controls[i - 1]->NativeWidget(), controls[i]->NativeWidget());
+    QWidget::setTabOrder(NativeWidgetOf(controls[i - 1]), NativeWidgetOf(controls[i]));
 }

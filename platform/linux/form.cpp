@@ -1,3 +1,7 @@
+// TForm as a top-level QWidget. On X the requested state (shown, iconic,
+// place) is brought to the window once the event loop runs, WM_STATE is
+// read back through xwindow.h, and stay-on-top and the taskbar entry are
+// window-manager states, not new windows.
 #include "platform/form.h"
 
 #include <QApplication>
@@ -13,22 +17,18 @@
 #include <QTimer>
 #include <QWindow>
 #include <algorithm>
-#include <map>
 
 #include "platform/application.h"
 #include "platform/canvas.h"
 #include "platform/linux/cursorshape.h"
-#include "platform/menu.h"
+#include "platform/linux/native.h"
+#include "platform/linux/painter.h"
 #include "platform/linux/qtconvert.h"
-#include "platform/winconst.h"
 #include "platform/linux/xwindow.h"
+#include "platform/menu.h"
+#include "platform/winconst.h"
 
 namespace {
-
-std::map<HWND, TForm*>& FormsByHandle() {
-  static std::map<HWND, TForm*> forms;
-  return forms;
-}
 
 TShiftState ShiftOf(Qt::KeyboardModifiers modifiers) {
   TShiftState shift = 0;
@@ -64,7 +64,7 @@ class WindowCanvas final : public TCanvas {
   TRect activeArea;  // what the paint event repaints
 
  protected:
-  std::unique_ptr<PaintScope> Begin() override {
+  std::unique_ptr<Native> Begin() override {
     if (!active) {
       widget_->update();
       return nullptr;
@@ -73,7 +73,7 @@ class WindowCanvas final : public TCanvas {
   }
 
  private:
-  class Borrowed final : public PaintScope {
+  class Borrowed final : public TCanvas::Native {
    public:
     Borrowed(QPainter* p, const TRect& area) : p_(p), area_(area) {}
     QPainter* Painter() override { return p_; }
@@ -95,19 +95,20 @@ class WindowCanvas final : public TCanvas {
 // place) is kept apart from what the native window is; on X the two are
 // brought together once the event loop runs, so that a start that shows,
 // hides, restyles and shows again maps the window once, in its final state.
-class FormWidget : public QWidget {
+class TForm::Native : public QWidget {
  public:
-  explicit FormWidget(TForm* owner) : owner_(owner) {
+  explicit Native(TForm* owner) : owner_(owner) {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAttribute(Qt::WA_NoSystemBackground);
     answer_.setSingleShot(true);
     answer_.setInterval(1000);
     QObject::connect(&answer_, &QTimer::timeout, this, [this] { FollowAnswer(); });
   }
-  ~FormWidget() override {
+  ~Native() override {
     if (listened_) xwindow::StopListening(listened_);
   }
   QEventLoop* modalLoop = nullptr;
+  std::unique_ptr<QObject> keyFilter;
 
   bool shown = false;
   bool iconic = false;
@@ -204,6 +205,8 @@ class FormWidget : public QWidget {
     // decides.
     if (xwindow::Available()) answer_.start();
   }
+
+  Qt::MouseButton Pressed() const { return pressed_; }
 
   xwindow::States Wanted() const { return {owner_->skipTaskbar_, owner_->style_ == fsStayOnTop}; }
 
@@ -341,7 +344,6 @@ class FormWidget : public QWidget {
     Application()->FormStateChanged(owner_);
   }
  private:
-  friend class TForm;
   xwindow::Window Window() { return xwindow::Window(winId()); }
 
   // Iconified or restored by the window manager (a taskbar, a key, a
@@ -402,7 +404,7 @@ class FormWidget : public QWidget {
 // gets it.
 class KeyPreviewFilter : public QObject {
  public:
-  explicit KeyPreviewFilter(TForm* form) : form_(form) { qApp->installEventFilter(this); }
+  KeyPreviewFilter(TForm* form, QWidget* window) : form_(form), window_(window) { qApp->installEventFilter(this); }
   ~KeyPreviewFilter() override {
     if (qApp) qApp->removeEventFilter(this);
   }
@@ -415,7 +417,7 @@ class KeyPreviewFilter : public QObject {
     }
     if (e->type() != QEvent::KeyPress || !object->isWidgetType()) return false;
     auto* receiver = static_cast<QWidget*>(object);
-    if (receiver->window() != form_->NativeWidget()) return false;
+    if (receiver->window() != window_) return false;
     // A key that a control ignores travels on to its parents as the same
     // event; the form previews it only on its first delivery.
     if (e == last_ && lastReceiver_ && lastReceiver_ != receiver && receiver->isAncestorOf(lastReceiver_)) {
@@ -437,115 +439,107 @@ class KeyPreviewFilter : public QObject {
 
  private:
   TForm* form_;
+  QWidget* window_;
   const QEvent* last_ = nullptr;
   QPointer<QWidget> lastReceiver_;
 };
 
 TForm::TForm() {
-  widget_ = new FormWidget(this);
-  canvas_ = std::make_unique<WindowCanvas>(widget_);
-  handle_ = AllocateHWnd({});
-  FormsByHandle()[handle_] = this;
-  Application()->AddForm(this);
-  widget_->place = widget_->geometry();
+  native_ = new Native(this);
+  canvas_ = std::make_unique<WindowCanvas>(native_);
+  Register();
+  native_->place = native_->geometry();
   ApplyFlags();
 }
 
 TForm::~TForm() {
-  keyFilter_.reset();
-  Application()->RemoveForm(this);
-  FormsByHandle().erase(handle_);
-  DeallocateHWnd(handle_);
-  delete widget_;
-}
-
-TForm* TForm::FromHandle(HWND wnd) {
-  auto it = FormsByHandle().find(wnd);
-  return it == FormsByHandle().end() ? nullptr : it->second;
+  native_->keyFilter.reset();
+  Unregister();
+  delete native_;
 }
 
 void TForm::Show() {
-  widget_->shown = true;
-  widget_->QueueSync();
+  native_->shown = true;
+  native_->QueueSync();
 }
 
 void TForm::Hide() {
-  widget_->shown = false;
-  widget_->iconic = false;
-  widget_->raiseWanted = false;
-  if (widget_->modalLoop) widget_->modalLoop->quit();
-  widget_->QueueSync();
+  native_->shown = false;
+  native_->iconic = false;
+  native_->raiseWanted = false;
+  if (native_->modalLoop) native_->modalLoop->quit();
+  native_->QueueSync();
 }
 
-bool TForm::Visible() const { return widget_->shown; }
+bool TForm::Visible() const { return native_->shown; }
 
 void TForm::ShowMinimized() {
-  widget_->shown = true;
-  widget_->iconic = true;
-  widget_->raiseWanted = false;
-  widget_->QueueSync();
+  native_->shown = true;
+  native_->iconic = true;
+  native_->raiseWanted = false;
+  native_->QueueSync();
 }
 
 void TForm::ShowNormal() {
-  widget_->shown = true;
-  widget_->iconic = false;
-  widget_->QueueSync();
+  native_->shown = true;
+  native_->iconic = false;
+  native_->QueueSync();
 }
 
-bool TForm::Minimized() const { return widget_->iconic; }
+bool TForm::Minimized() const { return native_->iconic; }
 
 void TForm::BringToFront() {
-  widget_->MapAgainIfLost();
-  widget_->raiseWanted = true;
+  native_->MapAgainIfLost();
+  native_->raiseWanted = true;
   Show();
 }
 
 bool TForm::StartSystemMove() {
-  QWindow* window = widget_->windowHandle();
+  QWindow* window = native_->windowHandle();
   // Only from a press of the left button, the one a window manager's move
   // follows; and only where one runs that can.
-  if (!window || widget_->pressed_ != Qt::LeftButton || !widget_->nativeShown || !xwindow::WindowManagerMoves())
+  if (!window || native_->Pressed() != Qt::LeftButton || !native_->nativeShown || !xwindow::WindowManagerMoves())
     return false;
   return window->startSystemMove();
 }
 
 int TForm::ShowModal() {
   ModalResult = 0;
-  widget_->setWindowModality(Qt::ApplicationModal);
+  native_->setWindowModality(Qt::ApplicationModal);
   Show();
   QEventLoop loop;
-  widget_->modalLoop = &loop;
-  if (widget_->shown) loop.exec();
-  widget_->modalLoop = nullptr;
+  native_->modalLoop = &loop;
+  if (native_->shown) loop.exec();
+  native_->modalLoop = nullptr;
   Hide();
-  widget_->Sync();
-  widget_->setWindowModality(Qt::NonModal);
+  native_->Sync();
+  native_->setWindowModality(Qt::NonModal);
   return ModalResult;
 }
 
-bool TForm::Modal() const { return widget_->modalLoop != nullptr; }
+bool TForm::Modal() const { return native_->modalLoop != nullptr; }
 
 // A framed window's place is its frame's, as the toolkit tracks it; a
 // frameless one's is the place the program gave it or the window manager
 // really moved it to, never the toolkit's idea of it after a reparent.
-int TForm::Left() const { return widget_->nativeShown && !borderless_ ? widget_->x() : widget_->place.x(); }
-int TForm::Top() const { return widget_->nativeShown && !borderless_ ? widget_->y() : widget_->place.y(); }
-int TForm::Width() const { return widget_->place.width(); }
-int TForm::Height() const { return widget_->place.height(); }
+int TForm::Left() const { return native_->nativeShown && !borderless_ ? native_->x() : native_->place.x(); }
+int TForm::Top() const { return native_->nativeShown && !borderless_ ? native_->y() : native_->place.y(); }
+int TForm::Width() const { return native_->place.width(); }
+int TForm::Height() const { return native_->place.height(); }
 
 void TForm::SetBounds(int left, int top, int width, int height) {
   width = std::max(0, width);
   height = std::max(0, height);
   // Fixed: a tiling window manager floats a window whose smallest and
   // largest sizes are one, at that size.
-  if (borderStyle_ == bsSingle) widget_->setFixedSize(width, height);
+  if (borderStyle_ == bsSingle) native_->setFixedSize(width, height);
   const QRect wanted(left, top, width, height);
-  if (wanted == widget_->place && (!widget_->nativeShown || widget_->geometry() == wanted)) return;
-  widget_->place = wanted;
-  widget_->ownChange = true;
-  widget_->FixNativeSize();
-  widget_->setGeometry(wanted);
-  widget_->ownChange = false;
+  if (wanted == native_->place && (!native_->nativeShown || native_->geometry() == wanted)) return;
+  native_->place = wanted;
+  native_->ownChange = true;
+  native_->FixNativeSize();
+  native_->setGeometry(wanted);
+  native_->ownChange = false;
 }
 
 void TForm::ApplyFlags() {
@@ -555,83 +549,83 @@ void TForm::ApplyFlags() {
   if (borderless_) flags |= Qt::FramelessWindowHint;
   if (borderStyle_ == bsSingle && !borderless_)
     flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
-  if (widget_->windowFlags() != flags) {
-    const bool wasShown = widget_->nativeShown;
-    widget_->ownChange = true;
-    widget_->setWindowFlags(flags);
-    widget_->setGeometry(widget_->place);
-    widget_->ownChange = false;
+  if (native_->windowFlags() != flags) {
+    const bool wasShown = native_->nativeShown;
+    native_->ownChange = true;
+    native_->setWindowFlags(flags);
+    native_->setGeometry(native_->place);
+    native_->ownChange = false;
     if (wasShown) {
-      widget_->nativeShown = widget_->nativeIconic = false;
-      widget_->QueueSync();
+      native_->nativeShown = native_->nativeIconic = false;
+      native_->QueueSync();
     }
   }
-  widget_->ApplyStates();
+  native_->ApplyStates();
 }
 
 void TForm::SetBorderStyle(TFormBorderStyle style) {
   if (style == borderStyle_) return;
   borderStyle_ = style;
   if (style == bsSingle) {
-    widget_->setFixedSize(widget_->place.size());
+    native_->setFixedSize(native_->place.size());
   } else if (!borderless_) {
-    widget_->setMinimumSize(0, 0);
-    widget_->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    native_->setMinimumSize(0, 0);
+    native_->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
   }
   ApplyFlags();
 }
 
 void TForm::SetKeyPreview(bool preview) {
   keyPreview_ = preview;
-  if (preview && !keyFilter_) keyFilter_ = std::make_unique<KeyPreviewFilter>(this);
-  if (!preview) keyFilter_.reset();
+  if (preview && !native_->keyFilter) native_->keyFilter = std::make_unique<KeyPreviewFilter>(this, native_);
+  if (!preview) native_->keyFilter.reset();
 }
 
 void TForm::SetSkipTaskbar(bool skip) {
   if (skip == skipTaskbar_) return;
   skipTaskbar_ = skip;
-  widget_->ApplyStates();
+  native_->ApplyStates();
 }
 
 void TForm::SetCursor(int cursor) {
   cursor_ = cursor;
-  widget_->setCursor(CursorShape(cursor));
+  native_->setCursor(CursorShape(cursor));
 }
 
 void TForm::SetColor(TColor colour) { colour_ = colour; }
 
-TFont TForm::Font() const { return FromQFont(widget_->font(), FromQColor(widget_->palette().color(QPalette::WindowText))); }
+TFont TForm::Font() const { return FromQFont(native_->font(), FromQColor(native_->palette().color(QPalette::WindowText))); }
 
 void TForm::SetFont(const TFont& font) {
-  widget_->setFont(ToQFont(font));
-  SetTextColour(widget_, font.Color);
+  native_->setFont(ToQFont(font));
+  SetTextColour(native_, font.Color);
 }
 
 void TForm::SetCaption(const std::string& caption) {
   caption_ = caption;
   // Window lists and taskbars name a window without a caption of its own
   // (the clock) after the application.
-  widget_->setWindowTitle(QString::fromStdString(caption.empty() ? Application()->Title : caption));
+  native_->setWindowTitle(QString::fromStdString(caption.empty() ? Application()->Title : caption));
 }
 
 void TForm::SetWindowRgn(const TRegion& region, bool redraw) {
   region_ = region;
-  widget_->ApplyMask();
-  if (redraw) widget_->update();
+  native_->ApplyMask();
+  if (redraw) native_->update();
 }
 
 bool TForm::ShapeContains(int x, int y) const {
-  QRegion mask = widget_->mask();
-  const QPoint at = QPoint(x, y) + widget_->Offset();
-  return mask.isEmpty() ? QRect(QPoint(), widget_->place.size()).contains(x, y) : mask.contains(at);
+  QRegion mask = native_->mask();
+  const QPoint at = QPoint(x, y) + native_->Offset();
+  return mask.isEmpty() ? QRect(QPoint(), native_->place.size()).contains(x, y) : mask.contains(at);
 }
 
 TCanvas& TForm::Canvas() { return *canvas_; }
-void TForm::Invalidate() { widget_->update(); }
+void TForm::Invalidate() { native_->update(); }
 void TForm::InvalidateRect(const TRect& r) {
-  const QPoint offset = widget_->Offset();
-  widget_->update(r.Left + offset.x(), r.Top + offset.y(), r.Width(), r.Height());
+  const QPoint offset = native_->Offset();
+  native_->update(r.Left + offset.x(), r.Top + offset.y(), r.Width(), r.Height());
 }
-void TForm::Update() { widget_->repaint(); }
+void TForm::Update() { native_->repaint(); }
 
-QWidget* TForm::NativeWidget() const { return widget_; }
+QWidget* NativeWidgetOf(const TForm* form) { return form ? &form->Backend() : nullptr; }

@@ -1,3 +1,6 @@
+// TCanvas on Win32: on a bitmap, rectangles and pictures are our own
+// loops, shapes and text GDI's; on a window (inside WM_PAINT) only
+// rectangles and pictures, all the program draws there.
 #include "platform/canvas.h"
 
 #include <algorithm>
@@ -41,12 +44,12 @@ TCanvas::TCanvas(TBitmap* target) : target_(target) {}
 
 TCanvas::~TCanvas() = default;
 
-std::unique_ptr<TCanvas::PaintScope> TCanvas::Begin() { return nullptr; }
+std::unique_ptr<TCanvas::Native> TCanvas::Begin() { return nullptr; }
 
 void TCanvas::FillRect(const TRect& rect) {
   if (!target_) {
     auto scope = Begin();
-    if (auto* window = dynamic_cast<WindowPaintScope*>(scope.get())) {
+    if (Native* window = scope.get()) {
       const TRect r = window->Changeable(rect);
       win32::FillNative(window->Dc, r.Left, r.Top, r.Right, r.Bottom, Brush.Color);
     }
@@ -93,7 +96,7 @@ void TCanvas::StretchDraw(const TRect& rect, const TBitmap& source) {
     return;
   }
   auto scope = Begin();
-  if (auto* window = dynamic_cast<WindowPaintScope*>(scope.get())) {
+  if (Native* window = scope.get()) {
     const TRect& a = window->Area;
     win32::DrawPixels(window->Dc, PixelsOf(source), rect.Left, rect.Top, rect.Width(), rect.Height(), a.Left, a.Top,
                       a.Right, a.Bottom);

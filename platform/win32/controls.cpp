@@ -1,3 +1,5 @@
+// The controls as the system's own child windows (system/nativecontrols),
+// the lists owner-drawn through a bitmap of their own.
 #include "platform/controls.h"
 
 #include <algorithm>
@@ -6,23 +8,16 @@
 
 #include "platform/bitmap.h"
 #include "platform/form.h"
-#include "platform/win32/system/gdi.h"
 #include "platform/win32/native.h"
+#include "platform/win32/system/gdi.h"
 #include "platform/win32/system/nativecontrols.h"
 #include "platform/winconst.h"
 
-// The controls are the system's own child windows (nativecontrols.cpp).
-// TControl's toolkit pointer carries the control's state here, and the
-// owner-draw painter carries the item's device context.
+// The controls are the system's own child windows (nativecontrols.cpp);
+// TControl's native side keeps each one's state.
 
 using win32::ControlKind;
 using win32::NativeWindow;
-
-// The toolkit object a button keeps for its Enter key; none on Windows.
-class QObject {
- public:
-  virtual ~QObject() = default;
-};
 
 namespace {
 
@@ -63,11 +58,12 @@ int SystemCursor(int cursor) {
   }
 }
 
-struct ItemDc {
-  void* Dc;
-};
+}  // namespace
 
-class ControlState;
+using ControlState = TControl::Native;
+
+namespace {
+
 std::vector<ControlState*>& States() {
   static std::vector<ControlState*> states;
   return states;
@@ -82,14 +78,16 @@ NativeWindow HostFor(const TForm* form) {
   return form ? win32::NativeWindowOf(form) : nullptr;
 }
 
-class ControlState final : public win32::ControlSink {
+}  // namespace
+
+class TControl::Native final : public win32::ControlSink {
  public:
-  ControlState(TControl* owner, TForm* form, ControlKind kind) : owner(owner), form(form), kind(kind) {
+  Native(TControl* owner, TForm* form, ControlKind kind) : owner(owner), form(form), kind(kind) {
     States().push_back(this);
     window = win32::CreateControl(kind, HostFor(form), this);
     if (form) win32::SetControlFont(window, GdiFontOf(form->Font()));
   }
-  ~ControlState() override {
+  ~Native() override {
     States().erase(std::remove(States().begin(), States().end(), this), States().end());
     if (image) win32::FreeBitmap(image);
     win32::DestroyControl(window);
@@ -143,13 +141,48 @@ class ControlState final : public win32::ControlSink {
   }
 };
 
-ControlState* StateOf(const TControl* control) {
-  return reinterpret_cast<ControlState*>(control->NativeWidget());
-}
+namespace {
+
+ControlState* StateOf(const TControl* control) { return &control->Backend(); }
 
 bool Overlaps(const win32::Box& a, const win32::Box& b) {
   return a.Left < b.Left + b.Width && b.Left < a.Left + a.Width && a.Top < b.Top + b.Height && b.Top < a.Top + a.Height;
 }
+
+// Draws on a bitmap of the list's own: the items' pixels are copied to the
+// system's device context when the handler has drawn them.
+class ItemCanvas final : public TCanvas {
+ public:
+  ItemCanvas() : TCanvas(&pixels_) {}
+  TBitmap& Pixels() { return pixels_; }
+
+ private:
+  TBitmap pixels_;
+};
+
+// Prepares the list's canvas, calls OnDrawItem and copies the item to dc.
+void PaintItem(TCustomItemList* list, void* dc, int index, const TRect& rect, TOwnerDrawState state, bool selected) {
+  if (rect.Width() <= 0 || rect.Height() <= 0) return;
+  auto& canvas = static_cast<ItemCanvas&>(list->Canvas());
+  TBitmap& pixels = canvas.Pixels();
+  if (pixels.Width() < rect.Right || pixels.Height() < rect.Bottom)
+    pixels.SetSize(std::max(pixels.Width(), rect.Right), std::max(pixels.Height(), rect.Bottom));
+  const TFont font = list->Font();
+  canvas.Font = font;
+  canvas.Font.Color = selected ? win32::SelectionTextColour() : font.Color;
+  canvas.Brush.Color = selected ? win32::SelectionColour() : list->Color();
+  canvas.Brush.Style = bsSolid;
+  canvas.Pen = TPen{};
+  try {
+    if (list->OnDrawItem && index >= 0) list->OnDrawItem(list, index, rect, state);
+    else canvas.FillRect(rect);
+  } catch (...) {
+  }
+  win32::CopyToDc(dc, std::max(0, rect.Left), std::max(0, rect.Top), PixelsOf(pixels), rect.Left, rect.Top,
+                  rect.Width(), rect.Height());
+}
+
+}  // namespace
 
 bool ControlState::Backdrop(void*& bitmap, int& left, int& top) const {
   if (kind != ControlKind::Label) return false;
@@ -228,10 +261,11 @@ void ControlState::DrawItem(const win32::ItemPaint& paint) {
   if (paint.Field) state |= odComboBoxEdit;
   // An empty list, or a box with nothing chosen, still shows where the focus is.
   const int index = paint.Index >= 0 && paint.Index < list->Count() ? paint.Index : -1;
-  ItemDc dc{paint.Dc};
-  list->PaintItem(reinterpret_cast<QPainter*>(&dc), index, rect, state, paint.Selected);
+  PaintItem(list, paint.Dc, index, rect, state, paint.Selected);
   if (paint.Focused) win32::DrawFocusFrame(paint.Dc, paint.Item);
 }
+
+namespace {
 
 int DefaultButtonOf(NativeWindow root) {
   for (ControlState* s : States()) {
@@ -262,9 +296,9 @@ NativeWindow win32::NativeWindowOf(const TControl* control) { return control ? S
 
 // --- TControl ---
 
-TControl::TControl(TForm* parent, QWidget* widget) : widget_(widget) {}
+TControl::TControl(TForm* parent, Native* native) : native_(native) {}
 
-TControl::~TControl() { delete reinterpret_cast<ControlState*>(widget_); }
+TControl::~TControl() { delete native_; }
 
 int TControl::Left() const { return win32::BoundsOf(StateOf(this)->window).Left; }
 int TControl::Top() const { return win32::BoundsOf(StateOf(this)->window).Top; }
@@ -351,8 +385,8 @@ void SetTabOrder(const std::vector<TControl*>& controls) {
 
 namespace {
 template <class T>
-QWidget* NewState(T* owner, TForm* form, ControlKind kind) {
-  return reinterpret_cast<QWidget*>(new ControlState(owner, form, kind));
+ControlState* NewState(T* owner, TForm* form, ControlKind kind) {
+  return new ControlState(owner, form, kind);
 }
 int TextHeight(const TFont& font) {
   int width = 0, height = 0;
@@ -418,69 +452,16 @@ void TLabel::SetFocusControl(TControl* control) {
 
 // --- The owner-drawn lists ---
 
-// Draws on a bitmap of the list's own: the items' pixels are copied to the
-// system's device context when the handler has drawn them.
-class TCustomItemList::ItemCanvas final : public TCanvas {
- public:
-  ItemCanvas() : TCanvas(&pixels_) {}
-  TBitmap& Pixels() { return pixels_; }
-
- private:
-  TBitmap pixels_;
-};
-
-TCustomItemList::TCustomItemList(TForm* parent, QWidget* widget, int itemHeight)
-    : TControl(parent, widget), itemHeight_(itemHeight), canvas_(std::make_unique<ItemCanvas>()) {
+TCustomItemList::TCustomItemList(TForm* parent, Native* native, int itemHeight)
+    : TControl(parent, native), itemHeight_(itemHeight), canvas_(std::make_unique<ItemCanvas>()) {
   StateOf(this)->itemHeight = itemHeight;
   win32::SetItemHeight(StateOf(this)->window, itemHeight);
-}
-
-TCustomItemList::~TCustomItemList() = default;
-
-int TCustomItemList::Count() const { return int(items_.size()); }
-
-std::string TCustomItemList::Items(int index) const {
-  return index >= 0 && index < Count() ? items_[std::size_t(index)] : std::string();
-}
-
-void TCustomItemList::SetItems(const std::vector<std::string>& items) {
-  items_ = items;
-  ItemsChanged();
-}
-
-void TCustomItemList::SetItemHeight(int height) {
-  if (height < 1 || height == itemHeight_) return;
-  itemHeight_ = height;
-  ItemHeightChanged();
 }
 
 int TCustomItemList::TextWidth(const std::string& text) const {
   int width = 0, height = 0;
   win32::MeasureText(GdiFontOf(Font()), text, width, height);
   return width;
-}
-
-TCanvas& TCustomItemList::Canvas() { return *canvas_; }
-
-void TCustomItemList::PaintItem(QPainter* painter, int index, const TRect& rect, TOwnerDrawState state,
-                                bool selected) {
-  if (rect.Width() <= 0 || rect.Height() <= 0) return;
-  TBitmap& pixels = canvas_->Pixels();
-  if (pixels.Width() < rect.Right || pixels.Height() < rect.Bottom)
-    pixels.SetSize(std::max(pixels.Width(), rect.Right), std::max(pixels.Height(), rect.Bottom));
-  const TFont font = Font();
-  canvas_->Font = font;
-  canvas_->Font.Color = selected ? win32::SelectionTextColour() : font.Color;
-  canvas_->Brush.Color = selected ? win32::SelectionColour() : Color();
-  canvas_->Brush.Style = bsSolid;
-  canvas_->Pen = TPen{};
-  try {
-    if (OnDrawItem && index >= 0) OnDrawItem(this, index, rect, state);
-    else canvas_->FillRect(rect);
-  } catch (...) {
-  }
-  win32::CopyToDc(reinterpret_cast<ItemDc*>(painter)->Dc, std::max(0, rect.Left), std::max(0, rect.Top),
-                  PixelsOf(pixels), rect.Left, rect.Top, rect.Width(), rect.Height());
 }
 
 // --- TListBox ---

@@ -1,3 +1,6 @@
+// TForm as a top-level system window; without a display the form keeps
+// its state alone, so that the program's logic runs. A change of the
+// stay-on-top style makes a new window.
 #include "platform/form.h"
 
 #include <map>
@@ -13,11 +16,6 @@
 #include "platform/winconst.h"
 
 namespace {
-
-std::map<HWND, TForm*>& FormsByHandle() {
-  static std::map<HWND, TForm*> forms;
-  return forms;
-}
 
 std::map<win32::NativeWindow, TForm*>& FormsByWindow() {
   static std::map<win32::NativeWindow, TForm*> forms;
@@ -52,12 +50,12 @@ class WindowCanvas final : public TCanvas {
   TRect area;
 
  protected:
-  std::unique_ptr<PaintScope> Begin() override {
+  std::unique_ptr<Native> Begin() override {
     if (!dc) {
       win32::InvalidateNative(window, nullptr);
       return nullptr;
     }
-    return std::make_unique<WindowPaintScope>(dc, area);
+    return std::make_unique<Native>(dc, area);
   }
 };
 
@@ -67,12 +65,12 @@ class WindowCanvas final : public TCanvas {
 // which follows it. Without a display there is no system window and the
 // state alone lets the program's logic run. The bounds are the program's:
 // the outer left and top, and the client size.
-class FormWidget final : public win32::WindowClient {
+class TForm::Native final : public win32::WindowClient {
  public:
-  explicit FormWidget(TForm* form) : form_(form) {}
-  ~FormWidget() override { Drop(); }
+  explicit Native(TForm* form) : form_(form) {}
+  ~Native() override { Drop(); }
 
-  static FormWidget* Of(const TForm* form) { return form->widget_; }
+  static Native* Of(const TForm* form) { return form->native_; }
 
   // A new system window in the form's current style; the one before gives
   // it its controls and goes.
@@ -243,63 +241,52 @@ class FormWidget final : public win32::WindowClient {
   int lastX_ = 0, lastY_ = 0;
 };
 
-class KeyPreviewFilter {};
-
 TForm::TForm() {
-  widget_ = new FormWidget(this);
+  native_ = new Native(this);
   canvas_ = std::make_unique<WindowCanvas>();
-  widget_->MakeWindow();
-  handle_ = AllocateHWnd({});
-  FormsByHandle()[handle_] = this;
-  Application()->AddForm(this);
+  native_->MakeWindow();
+  Register();
 }
 
 TForm::~TForm() {
-  Application()->RemoveForm(this);
-  FormsByHandle().erase(handle_);
-  DeallocateHWnd(handle_);
-  delete widget_;
-}
-
-TForm* TForm::FromHandle(HWND wnd) {
-  auto it = FormsByHandle().find(wnd);
-  return it == FormsByHandle().end() ? nullptr : it->second;
+  Unregister();
+  delete native_;
 }
 
 void TForm::Show() {
-  if (widget_->visible) return;
-  widget_->visible = true;
-  if (!widget_->minimized) win32::ShowNativeWindow(widget_->window, win32::Showing::Show);
+  if (native_->visible) return;
+  native_->visible = true;
+  if (!native_->minimized) win32::ShowNativeWindow(native_->window, win32::Showing::Show);
   if (OnShow) OnShow(this);
 }
 
 void TForm::Hide() {
-  if (!widget_->visible) return;
-  widget_->visible = false;
-  win32::ShowNativeWindow(widget_->window, win32::Showing::Hide);
+  if (!native_->visible) return;
+  native_->visible = false;
+  win32::ShowNativeWindow(native_->window, win32::Showing::Hide);
 }
 
 // A minimised form's window is off the screen; the taskbar button of the
 // application window that owns it brings it back (application.cpp).
 void TForm::ShowMinimized() {
-  widget_->minimized = true;
-  win32::ShowNativeWindow(widget_->window, win32::Showing::Hide);
+  native_->minimized = true;
+  win32::ShowNativeWindow(native_->window, win32::Showing::Hide);
   Show();
 }
 
 void TForm::ShowNormal() {
-  const bool wasMinimized = widget_->minimized;
-  widget_->minimized = false;
-  if (widget_->visible && wasMinimized) win32::ShowNativeWindow(widget_->window, win32::Showing::Show);
+  const bool wasMinimized = native_->minimized;
+  native_->minimized = false;
+  if (native_->visible && wasMinimized) win32::ShowNativeWindow(native_->window, win32::Showing::Show);
   Show();
 }
 
-bool TForm::Minimized() const { return widget_->minimized; }
-bool TForm::Visible() const { return widget_->visible; }
+bool TForm::Minimized() const { return native_->minimized; }
+bool TForm::Visible() const { return native_->visible; }
 
 void TForm::BringToFront() {
   Show();
-  win32::ActivateNativeWindow(widget_->window);
+  win32::ActivateNativeWindow(native_->window);
 }
 
 // The clock moves itself here, as the system expects of a window without a
@@ -311,44 +298,44 @@ int TForm::ShowModal() {
   // The other windows of the program take no input meanwhile.
   std::vector<win32::NativeWindow> disabled;
   auto disable = [&](win32::NativeWindow window) {
-    if (window && window != widget_->window && win32::NativeWindowEnabled(window)) {
+    if (window && window != native_->window && win32::NativeWindowEnabled(window)) {
       win32::EnableNativeWindow(window, false);
       disabled.push_back(window);
     }
   };
   disable(win32::NativeApplicationWindow());
   for (const auto& [window, form] : FormsByWindow()) disable(window);
-  widget_->modal = true;
+  native_->modal = true;
   Show();
-  win32::ActivateNativeWindow(widget_->window);
-  while (ModalResult == 0 && widget_->visible && !Application()->Terminated())
+  win32::ActivateNativeWindow(native_->window);
+  while (ModalResult == 0 && native_->visible && !Application()->Terminated())
     if (!win32::WaitAndDispatch()) break;
   // Enabled again before the dialog goes, so that the system activates one
   // of them rather than some other program's window.
   for (win32::NativeWindow window : disabled) win32::EnableNativeWindow(window, true);
-  widget_->modal = false;
+  native_->modal = false;
   Hide();
   return ModalResult;
 }
 
-bool TForm::Modal() const { return widget_->modal; }
+bool TForm::Modal() const { return native_->modal; }
 
-int TForm::Left() const { return widget_->bounds.Left; }
-int TForm::Top() const { return widget_->bounds.Top; }
-int TForm::Width() const { return widget_->bounds.Width(); }
-int TForm::Height() const { return widget_->bounds.Height(); }
+int TForm::Left() const { return native_->bounds.Left; }
+int TForm::Top() const { return native_->bounds.Top; }
+int TForm::Width() const { return native_->bounds.Width(); }
+int TForm::Height() const { return native_->bounds.Height(); }
 
 void TForm::SetBounds(int left, int top, int width, int height) {
   width = std::max(0, width);
   height = std::max(0, height);
-  widget_->bounds = TRect{left, top, left + width, top + height};
-  widget_->Move();
+  native_->bounds = TRect{left, top, left + width, top + height};
+  native_->Move();
 }
 
 // Each change of the window's style makes a new system window, as the
 // program expects of a stay-on-top change: the region and the bounds are
 // given to it again.
-void TForm::ApplyFlags() { widget_->MakeWindow(); }
+void TForm::ApplyFlags() { native_->MakeWindow(); }
 
 void TForm::SetBorderStyle(TFormBorderStyle style) {
   if (style == borderStyle_) return;
@@ -358,7 +345,7 @@ void TForm::SetBorderStyle(TFormBorderStyle style) {
 
 void TForm::SetKeyPreview(bool preview) {
   keyPreview_ = preview;
-  if (preview) win32::SetKeyPreview(&FormWidget::PreviewKey);
+  if (preview) win32::SetKeyPreview(&Native::PreviewKey);
 }
 
 // The forms' windows are owned by the application window, whose taskbar
@@ -370,39 +357,38 @@ void TForm::SetCursor(int cursor) { cursor_ = cursor; }
 void TForm::SetColor(TColor colour) {
   if (colour == colour_) return;
   colour_ = colour;
-  win32::InvalidateNative(widget_->window, nullptr);
+  win32::InvalidateNative(native_->window, nullptr);
 }
 
-TFont TForm::Font() const { return widget_->font; }
-void TForm::SetFont(const TFont& font) { widget_->font = font; }
+TFont TForm::Font() const { return native_->font; }
+void TForm::SetFont(const TFont& font) { native_->font = font; }
 
 void TForm::SetCaption(const std::string& caption) {
   caption_ = caption;
-  win32::SetNativeCaption(widget_->window, widget_->WindowTitle());
+  win32::SetNativeCaption(native_->window, native_->WindowTitle());
 }
 
 void TForm::SetWindowRgn(const TRegion& region, bool redraw) {
   region_ = region;
-  widget_->ApplyRegion(redraw);
+  native_->ApplyRegion(redraw);
 }
 
 bool TForm::ShapeContains(int x, int y) const {
   bool inside = false;
-  if (win32::NativeRegionContains(widget_->window, x, y, inside)) return inside;
+  if (win32::NativeRegionContains(native_->window, x, y, inside)) return inside;
   return RegionContains(region_, Width(), Height(), x, y);
 }
 
 TCanvas& TForm::Canvas() { return *canvas_; }
-void TForm::Invalidate() { win32::InvalidateNative(widget_->window, nullptr); }
+void TForm::Invalidate() { win32::InvalidateNative(native_->window, nullptr); }
 
 void TForm::InvalidateRect(const TRect& rect) {
   const int r[4] = {rect.Left, rect.Top, rect.Right, rect.Bottom};
-  win32::InvalidateNative(widget_->window, r);
+  win32::InvalidateNative(native_->window, r);
 }
 
-void TForm::Update() { win32::UpdateNative(widget_->window); }
-QWidget* TForm::NativeWidget() const { return nullptr; }
+void TForm::Update() { win32::UpdateNative(native_->window); }
 
 win32::NativeWindow win32::NativeWindowOf(const TForm* form) {
-  return form ? FormWidget::Of(form)->window : nullptr;
+  return form ? TForm::Native::Of(form)->window : nullptr;
 }

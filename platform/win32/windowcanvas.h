@@ -6,11 +6,10 @@
 #include "platform/canvas.h"
 #include "platform/win32/system/nativewindow.h"
 
-class WindowPaintScope final : public TCanvas::PaintScope {
+class TCanvas::Native {
  public:
-  WindowPaintScope(win32::NativeDc dc, const TRect& area) : Dc(dc), Area(area) {}
-  QPainter* Painter() override { return nullptr; }
-  TRect Changeable(const TRect& r) const override {
+  Native(win32::NativeDc dc, const TRect& area) : Dc(dc), Area(area) {}
+  TRect Changeable(const TRect& r) const {
     return TRect{std::max(r.Left, Area.Left), std::max(r.Top, Area.Top), std::min(r.Right, Area.Right),
                  std::min(r.Bottom, Area.Bottom)};
   }

@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "aboutfixture.h"
+#include "platform/linux/native.h"
 #include "platform/screencursor.h"
 #include "platform/winconst.h"
 
@@ -102,12 +103,12 @@ TEST_F(AboutTest, EscAndTheCloseButtonCloseTheBoxAndItShowsAgain) {
   int shown = 0;
   box->FOnShow = [&](TObject*) { ++shown; };
 
-  WhileShown([&] { QTest::keyClick(box->FForm->NativeWidget(), Qt::Key_Escape); });
+  WhileShown([&] { QTest::keyClick(NativeWidgetOf(box->FForm), Qt::Key_Escape); });
   EXPECT_EQ(box->FForm->ModalResult, mrCancel);
 
   WhileShown([&] {
     EXPECT_TRUE(box->FForm->Visible());
-    box->FForm->NativeWidget()->close();
+    NativeWidgetOf(box->FForm)->close();
   });
 
   WhileShown([&] { EXPECT_TRUE(box->FForm->Visible()); });
@@ -123,11 +124,11 @@ TEST_F(AboutTest, LinkOpensOnceAndAClickWhileItIsRedDoesNothing) {
     colourWhileOpening.push_back(box->FValues[4]->Font().Color);
     cursorWhileOpening.push_back(ScreenCursor());
     // The impatient second click.
-    QTest::mouseClick(box->FValues[4]->NativeWidget(), Qt::LeftButton);
+    QTest::mouseClick(NativeWidgetOf(box->FValues[4]), Qt::LeftButton);
     colourWhileOpening.push_back(box->FValues[4]->Font().Color);
   });
   WhileShown([&] {
-    QTest::mouseClick(box->FValues[4]->NativeWidget(), Qt::LeftButton);
+    QTest::mouseClick(NativeWidgetOf(box->FValues[4]), Qt::LeftButton);
     EXPECT_EQ(opened, std::vector<std::string>{"https://www.example.org/"});
     EXPECT_EQ(colourWhileOpening, (std::vector<TColor>{clRed, clRed}));
     EXPECT_EQ(cursorWhileOpening, std::vector<int>{crAppStart});
@@ -135,10 +136,10 @@ TEST_F(AboutTest, LinkOpensOnceAndAClickWhileItIsRedDoesNothing) {
     EXPECT_EQ(ScreenCursor(), crDefault);
 
     // Other labels open nothing; a later click on the link opens it again.
-    QTest::mouseClick(box->FCaptions[4]->NativeWidget(), Qt::LeftButton);
-    QTest::mouseClick(box->FValues[2]->NativeWidget(), Qt::LeftButton);
+    QTest::mouseClick(NativeWidgetOf(box->FCaptions[4]), Qt::LeftButton);
+    QTest::mouseClick(NativeWidgetOf(box->FValues[2]), Qt::LeftButton);
     EXPECT_EQ(opened.size(), 1u);
-    QTest::mouseClick(box->FValues[4]->NativeWidget(), Qt::LeftButton);
+    QTest::mouseClick(NativeWidgetOf(box->FValues[4]), Qt::LeftButton);
     EXPECT_EQ(opened.size(), 2u);
     EXPECT_TRUE(box->FForm->Visible());
   });

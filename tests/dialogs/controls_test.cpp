@@ -20,6 +20,7 @@
 #include "platform/application.h"
 #include "platform/bitmap.h"
 #include "platform/form.h"
+#include "platform/linux/native.h"
 
 namespace {
 
@@ -49,7 +50,7 @@ TEST_F(ControlsTest, CodeChangesRaiseNoEventsUserActionsDo) {
   bar->SetRange(20, 100);
   bar->SetPosition(50);
   EXPECT_EQ(changes, 0);
-  static_cast<QScrollBar*>(bar->NativeWidget())->triggerAction(QAbstractSlider::SliderToMinimum);
+  static_cast<QScrollBar*>(NativeWidgetOf(bar))->triggerAction(QAbstractSlider::SliderToMinimum);
   EXPECT_EQ(changes, 1);
   EXPECT_EQ(bar->Position(), 20);
 
@@ -61,7 +62,7 @@ TEST_F(ControlsTest, CodeChangesRaiseNoEventsUserActionsDo) {
   EXPECT_EQ(chosen, 0);
   EXPECT_EQ(box->ItemIndex(), 1);
   // Choosing the item already chosen is a choice too.
-  emit static_cast<QComboBox*>(box->NativeWidget())->activated(1);
+  emit static_cast<QComboBox*>(NativeWidgetOf(box))->activated(1);
   EXPECT_EQ(chosen, 1);
 }
 
@@ -76,7 +77,7 @@ TEST_F(ControlsTest, ListClicksAndKeysSelectAndReport) {
   list->SetItemIndex(2);
   EXPECT_TRUE(reported.empty());
 
-  auto* view = static_cast<QListWidget*>(list->NativeWidget());
+  auto* view = static_cast<QListWidget*>(NativeWidgetOf(list));
   const TRect second = list->ItemRect(1);
   EXPECT_EQ(second.Height(), 16);
   QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, QPoint(second.Left + 5, second.Top + 5));
@@ -119,7 +120,7 @@ TEST_F(ControlsTest, OwnerDrawGetsCanvasWithSelectionBrush) {
     canvas.Brush.Color = clRed;
     canvas.FillRect(TRect{rect.Left, rect.Top, rect.Left + 3, rect.Top + 3});
   };
-  QImage shot = list->NativeWidget()->grab().toImage();
+  QImage shot = NativeWidgetOf(list)->grab().toImage();
   ASSERT_EQ(drawn.size(), 2u);
   EXPECT_EQ(drawn[0].brush, RGB(255, 255, 230));
   EXPECT_FALSE(drawn[0].selected);
@@ -127,7 +128,7 @@ TEST_F(ControlsTest, OwnerDrawGetsCanvasWithSelectionBrush) {
   EXPECT_NE(drawn[1].brush, RGB(255, 255, 230));
   EXPECT_EQ(drawn[1].rect.Top, drawn[0].rect.Bottom);
   // The canvas painted into the list itself.
-  const QPoint corner = list->NativeWidget()->findChild<QWidget*>("qt_scrollarea_viewport")->pos();
+  const QPoint corner = NativeWidgetOf(list)->findChild<QWidget*>("qt_scrollarea_viewport")->pos();
   EXPECT_EQ(shot.pixelColor(corner + QPoint(drawn[0].rect.Left + 1, drawn[0].rect.Top + 1)), QColor(Qt::red));
   EXPECT_EQ(shot.pixelColor(corner + QPoint(drawn[0].rect.Left + 8, drawn[0].rect.Top + 8)), QColor(255, 255, 230));
 }
@@ -163,8 +164,8 @@ TEST_F(ControlsTest, FocusedListFramesItsCurrentItem) {
   other->SetBounds(0, 100, 100, other->Height());
   list->OnDrawItem = [&](TObject*, int, const TRect& rect, TOwnerDrawState) { list->Canvas().FillRect(rect); };
   form->Show();
-  QApplication::setActiveWindow(form->NativeWidget());
-  auto* view = static_cast<QListWidget*>(list->NativeWidget());
+  QApplication::setActiveWindow(NativeWidgetOf(form.get()));
+  auto* view = static_cast<QListWidget*>(NativeWidgetOf(list));
   const TRect item = list->ItemRect(1);
   auto framePixels = [&] {
     const QImage shot = view->viewport()->grab().toImage();
@@ -178,7 +179,7 @@ TEST_F(ControlsTest, FocusedListFramesItsCurrentItem) {
   view->setFocus();
   ASSERT_TRUE(view->hasFocus());
   EXPECT_GT(framePixels(), 40);
-  other->NativeWidget()->setFocus();
+  NativeWidgetOf(other)->setFocus();
   ASSERT_FALSE(view->hasFocus());
   EXPECT_EQ(framePixels(), 0);
 }
@@ -188,7 +189,7 @@ TEST_F(ControlsTest, ScrollBarTakesTheFocusAndMovesByKeys) {
   auto* bar = new TScrollBar(form.get());
   bar->SetRange(20, 100);
   bar->SetLargeChange(10);
-  EXPECT_TRUE(bar->NativeWidget()->focusPolicy() & Qt::TabFocus);
+  EXPECT_TRUE(NativeWidgetOf(bar)->focusPolicy() & Qt::TabFocus);
   int changes = 0;
   bar->OnChange = [&](TObject*) { ++changes; };
   const struct {
@@ -199,7 +200,7 @@ TEST_F(ControlsTest, ScrollBarTakesTheFocusAndMovesByKeys) {
   for (const auto& row : rows) {
     bar->SetPosition(50);
     changes = 0;
-    QTest::keyClick(bar->NativeWidget(), row.key);
+    QTest::keyClick(NativeWidgetOf(bar), row.key);
     EXPECT_EQ(bar->Position(), row.position) << QKeySequence(row.key).toString().toStdString();
     EXPECT_EQ(changes, 1) << QKeySequence(row.key).toString().toStdString();
   }
@@ -215,7 +216,7 @@ TEST_F(ControlsTest, ClosedComboBoxDrawsItsChoiceThroughTheHandler) {
     drawn.push_back({index, state});
     EXPECT_EQ(rect.Height(), 16);
   };
-  box->NativeWidget()->grab();
+  NativeWidgetOf(box)->grab();
   ASSERT_EQ(drawn.size(), 1u);
   EXPECT_EQ(drawn[0].first, 1);
   EXPECT_TRUE(drawn[0].second & odComboBoxEdit);
@@ -232,15 +233,15 @@ TEST_F(ControlsTest, KeyPreviewSeesKeysOfControlsOnceAndMaySwallowThem) {
   };
   form->SetKeyPreview(true);
   // Escape is ignored by the list and travels on to the form: seen once.
-  QTest::keyClick(list->NativeWidget(), Qt::Key_Escape);
-  QTest::keyClick(form->NativeWidget(), Qt::Key_Escape);
+  QTest::keyClick(NativeWidgetOf(list), Qt::Key_Escape);
+  QTest::keyClick(NativeWidgetOf(form.get()), Qt::Key_Escape);
   EXPECT_EQ(keys, (std::vector<int>{27, 27}));
 
   list->SetItemIndex(0);
   int clicks = 0;
   list->OnClick = [&](TObject*) { ++clicks; };
-  QTest::keyClick(list->NativeWidget(), Qt::Key_B);
-  QTest::keyClick(list->NativeWidget(), Qt::Key_Down);
+  QTest::keyClick(NativeWidgetOf(list), Qt::Key_B);
+  QTest::keyClick(NativeWidgetOf(list), Qt::Key_Down);
   EXPECT_EQ(clicks, 1);
 }
 
@@ -259,11 +260,11 @@ TEST_F(ControlsTest, ModalButtonAndEnterCloseTheForm) {
   EXPECT_FALSE(form->Visible());
 
   // Enter in a check box reaches the form, which presses the default button.
-  QTimer::singleShot(0, [&] { QTest::keyClick(check->NativeWidget(), Qt::Key_Return); });
+  QTimer::singleShot(0, [&] { QTest::keyClick(NativeWidgetOf(check), Qt::Key_Return); });
   EXPECT_EQ(form->ShowModal(), mrOk);
   // A focused other button takes Enter itself.
   QTimer::singleShot(0, [&] {
-    QTest::keyClick(other->NativeWidget(), Qt::Key_Return);
+    QTest::keyClick(NativeWidgetOf(other), Qt::Key_Return);
     form->Close();
   });
   EXPECT_EQ(form->ShowModal(), mrNone);
@@ -293,7 +294,7 @@ TEST_F(ControlsTest, ControlsDieWithTheirForm) {
   label->SetCaption("Chimes");
   EXPECT_LT(label->Width(), wide);
   EXPECT_GT(label->Height(), 0);
-  QPointer<QWidget> native = label->NativeWidget();
+  QPointer<QWidget> native = NativeWidgetOf(label);
   form.reset();
   EXPECT_TRUE(native.isNull());
 }
@@ -306,7 +307,7 @@ TEST_F(ControlsTest, ImageShowsTransparentPicture) {
   auto* image = new TImage(form.get());
   image->SetBounds(0, 0, 4, 4);
   image->SetPicture(picture);
-  const QImage shown = static_cast<QLabel*>(image->NativeWidget())->pixmap().toImage();
+  const QImage shown = static_cast<QLabel*>(NativeWidgetOf(image))->pixmap().toImage();
   EXPECT_EQ(shown.pixelColor(1, 1), QColor(Qt::red));
   EXPECT_EQ(shown.pixelColor(0, 0).alpha(), 0);
 }

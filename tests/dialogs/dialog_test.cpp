@@ -21,6 +21,7 @@
 #include "clock/tocsalprobe.h"
 #include "dialogfixture.h"
 #include "platform/canvas.h"
+#include "platform/linux/native.h"
 #include "platform/winconst.h"
 #include "sound/testmidi.h"
 #include "support/datafolders.h"
@@ -111,7 +112,7 @@ TEST_F(DialogTest, LayoutFollowsTheRightColumnAndFillsTheLeft) {
 // The width a caption needs by the font's own metrics: its text, and for a
 // check box the indicator before it, for a button the margins around it.
 int CaptionNeeds(const TControl* control) {
-  const QWidget* w = control->NativeWidget();
+  const QWidget* w = NativeWidgetOf(control);
   std::string text;
   for (std::size_t i = 0; i < control->Caption().size(); ++i)
     if (control->Caption()[i] != '&') text += control->Caption()[i];
@@ -149,8 +150,8 @@ TEST_F(DialogTest, CaptionsFitTheirControlsInEnglishAndGerman) {
       d->ShowVolume(100, false);
       EXPECT_LE(CaptionNeeds(d->FVolumeLabel), d->FSoundCheck->Width()) << d->FVolumeLabel->Caption() << language;
       for (TComboBox* box : {d->FQuietFromBox, d->FQuietToBox, d->FNightBox}) {
-        const QFontMetrics metrics(box->NativeWidget()->font());
-        const int arrow = box->NativeWidget()->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+        const QFontMetrics metrics(NativeWidgetOf(box)->font());
+        const int arrow = NativeWidgetOf(box)->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
         for (int i = 0; i < box->Count(); ++i)
           EXPECT_LE(2 + metrics.horizontalAdvance(QString::fromStdString(box->Items(i))) + arrow, box->Width())
               << box->Items(i) << language;
@@ -163,7 +164,7 @@ TEST_F(DialogTest, CaptionsFitTheirControlsInEnglishAndGerman) {
           EXPECT_LE(c->Bottom(), d->FForm->ClientHeight()) << c->Caption() << language;
         }
 
-      auto* box = static_cast<QComboBox*>(d->FStyleBox->NativeWidget());
+      auto* box = static_cast<QComboBox*>(NativeWidgetOf(d->FStyleBox));
       box->showPopup();
       const QFontMetrics metrics(box->font());
       for (int i = 0; i < d->FStyleBox->Count(); ++i) {
@@ -288,7 +289,7 @@ TEST_F(DialogTest, ListsAndStyleBoxShowAndChangeTheClock) {
     ASSERT_GE(index, 0);
     d.FChimeList->SetTopIndex(index);
     const TRect item = d.FChimeList->ItemRect(index);
-    auto* view = static_cast<QListWidget*>(d.FChimeList->NativeWidget());
+    auto* view = static_cast<QListWidget*>(NativeWidgetOf(d.FChimeList));
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, QPoint(item.Left + 40, item.Top + 8));
     EXPECT_EQ(clock->FChimeName, "Succession II");
   });
@@ -341,8 +342,8 @@ TEST_F(DialogTest, OnTopIsAppliedWhenTheDialogClosesByAnyMeans) {
   };
   const std::vector<Way> ways = {
       {"&Close", [](TTocsalDialog& d) { d.FCloseButton->Click(); }},
-      {"Escape", [](TTocsalDialog& d) { QTest::keyClick(d.FChimeList->NativeWidget(), Qt::Key_Escape); }},
-      {"close box", [](TTocsalDialog& d) { d.FForm->NativeWidget()->close(); }},
+      {"Escape", [](TTocsalDialog& d) { QTest::keyClick(NativeWidgetOf(d.FChimeList), Qt::Key_Escape); }},
+      {"close box", [](TTocsalDialog& d) { NativeWidgetOf(d.FForm.get())->close(); }},
   };
   for (const Way& way : ways) {
     clock->SetOnTop(false);
@@ -410,7 +411,7 @@ TEST_F(DialogTest, RestoreDefaultsAsksAndCancelChangesNothing) {
 
 TEST_F(DialogTest, SizeBarEndsShowAndSetTheSize) {
   WhileShown([&] {
-    auto* bar = static_cast<QScrollBar*>(dialog->FSizeBar->NativeWidget());
+    auto* bar = static_cast<QScrollBar*>(NativeWidgetOf(dialog->FSizeBar));
     EXPECT_EQ(dialog->FSizeLabel->Caption(), "Size 100%");
     bar->triggerAction(QAbstractSlider::SliderToMinimum);
     EXPECT_EQ(dialog->FSizeLabel->Caption(), "Size 20%");
@@ -432,8 +433,8 @@ TEST_F(DialogTest, TabWalksTheControlsAsTheyStandAndTheSizeBarSizesTheClock) {
   clock->FQuietTo = 7 * 60;
   WhileShown([&] {
     TTocsalDialog& d = *dialog;
-    QApplication::setActiveWindow(d.FForm->NativeWidget());
-    EXPECT_EQ(QApplication::focusWidget(), d.FChimeList->NativeWidget());
+    QApplication::setActiveWindow(NativeWidgetOf(d.FForm.get()));
+    EXPECT_EQ(QApplication::focusWidget(), NativeWidgetOf(d.FChimeList));
     const std::vector<TControl*> order = {d.FStyleBox,    d.FDialList,    d.FSoundCheck,    d.FQuarterCheck,
                                           d.FStrikeCheck,
                                           d.FAntiqueCheck, d.FLockCheck,  d.FOnTopCheck,    d.FTrayCheck,
@@ -442,12 +443,12 @@ TEST_F(DialogTest, TabWalksTheControlsAsTheyStandAndTheSizeBarSizesTheClock) {
                                           d.FDefaultsButton, d.FCloseButton, d.FChimeList};
     for (const TControl* next : order) {
       QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-      EXPECT_EQ(QApplication::focusWidget(), next->NativeWidget()) << next->AccessibleName();
+      EXPECT_EQ(QApplication::focusWidget(), NativeWidgetOf(next)) << next->AccessibleName();
     }
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
-    EXPECT_EQ(QApplication::focusWidget(), d.FCloseButton->NativeWidget());
+    EXPECT_EQ(QApplication::focusWidget(), NativeWidgetOf(d.FCloseButton));
 
-    d.FSizeBar->NativeWidget()->setFocus();
+    NativeWidgetOf(d.FSizeBar)->setFocus();
     const struct {
       Qt::Key key;
       int size;
@@ -484,8 +485,8 @@ TEST_F(DialogTest, ScreenReadersHearEveryControlByName) {
       EXPECT_EQ(control->AccessibleName(), name);
       // On this desktop a drop-down list reads out its choice as its name
       // and is named by its label (below).
-      if (qobject_cast<QComboBox*>(control->NativeWidget())) continue;
-      QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(control->NativeWidget());
+      if (qobject_cast<QComboBox*>(NativeWidgetOf(control))) continue;
+      QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(NativeWidgetOf(control));
       ASSERT_NE(reader, nullptr) << name;
       EXPECT_EQ(reader->text(QAccessible::Name).toStdString(), name);
     }
@@ -497,16 +498,16 @@ TEST_F(DialogTest, ScreenReadersHearEveryControlByName) {
         {d.FVolumeLabel, d.FVolumeBar}, {d.FQuietFromLabel, d.FQuietFromBox},
         {d.FQuietToLabel, d.FQuietToBox}, {d.FNightLabel, d.FNightBox}};
     for (const auto& [label, control] : labels) {
-      QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(label->NativeWidget());
+      QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(NativeWidgetOf(label));
       bool labels = false;
       for (const auto& [other, relation] : reader->relations(QAccessible::Labelled))
-        labels = labels || other->object() == control->NativeWidget();
+        labels = labels || other->object() == NativeWidgetOf(control);
       EXPECT_TRUE(labels) << label->Caption();
     }
 
-    QAccessibleInterface* bar = QAccessible::queryAccessibleInterface(d.FSizeBar->NativeWidget());
+    QAccessibleInterface* bar = QAccessible::queryAccessibleInterface(NativeWidgetOf(d.FSizeBar));
     ASSERT_NE(bar->valueInterface(), nullptr);
-    static_cast<QScrollBar*>(d.FSizeBar->NativeWidget())->triggerAction(QAbstractSlider::SliderToMinimum);
+    static_cast<QScrollBar*>(NativeWidgetOf(d.FSizeBar))->triggerAction(QAbstractSlider::SliderToMinimum);
     EXPECT_EQ(bar->valueInterface()->currentValue().toInt(), 20);
     EXPECT_EQ(bar->valueInterface()->minimumValue().toInt(), 20);
     EXPECT_EQ(bar->valueInterface()->maximumValue().toInt(), 100);
@@ -564,8 +565,8 @@ TEST_F(DialogTest, WithoutAClockNothingHappens) {
 // The pixels of one list item as drawn on the screen.
 QImage ItemPicture(TListBox* list, int index) {
   list->SetTopIndex(index);
-  const QWidget* viewport = static_cast<QListWidget*>(list->NativeWidget())->viewport();
-  const QImage shot = list->NativeWidget()->grab().toImage();
+  const QWidget* viewport = static_cast<QListWidget*>(NativeWidgetOf(list))->viewport();
+  const QImage shot = NativeWidgetOf(list)->grab().toImage();
   const TRect r = list->ItemRect(index);
   return shot.copy(viewport->x() + r.Left, viewport->y() + r.Top, r.Width(), r.Height());
 }
@@ -630,7 +631,7 @@ TEST_F(DialogTest, StyleBoxShowsTheBellBeforeTheShipsBellsStyles) {
     TTocsalDialog& d = *dialog;
     for (int index : {0, 1, 2}) {
       d.FStyleBox->SetItemIndex(index);
-      const QImage shot = d.FStyleBox->NativeWidget()->grab().toImage();
+      const QImage shot = NativeWidgetOf(d.FStyleBox)->grab().toImage();
       bool found = false;
       for (int y = 0; y + d.FBellGlyph->Height() <= shot.height() && !found; ++y)
         for (int x = 0; x < 12 && !found; ++x) found = ShowsGlyph(shot, *d.FBellGlyph, x, y);
@@ -729,8 +730,8 @@ TEST_F(DialogTest, VolumeAndQuietHoursShowAndChangeTheClock) {
     TTocsalDialog& d = *dialog;
     auto shown = [](const TControl* c) { return c->AccessibleName(); };
     EXPECT_EQ(shown(d.FVolumeLabel), "Volume 100%");
-    QApplication::setActiveWindow(d.FForm->NativeWidget());
-    d.FVolumeBar->NativeWidget()->setFocus();
+    QApplication::setActiveWindow(NativeWidgetOf(d.FForm.get()));
+    NativeWidgetOf(d.FVolumeBar)->setFocus();
     const struct {
       Qt::Key key;
       int volume;

@@ -18,6 +18,7 @@
 #include "platform/application.h"
 #include "platform/bitmap.h"
 #include "platform/form.h"
+#include "platform/linux/native.h"
 #include "platform/ticks.h"
 #include "shell/mainform.h"
 #include "support/datafolders.h"
@@ -161,7 +162,7 @@ TEST_F(MenuTest, AboutShowsTheBoxUntilItIsClosed) {
   QTimer::singleShot(0, [&] {
     shown = Form1->FAbout->FForm->Visible();
     caption = Form1->FAbout->FForm->Caption();
-    QTest::keyClick(Form1->FAbout->FForm->NativeWidget(), Qt::Key_Escape);
+    QTest::keyClick(NativeWidgetOf(Form1->FAbout->FForm), Qt::Key_Escape);
   });
   Item("About1")->Click();
   EXPECT_TRUE(shown);

@@ -17,6 +17,7 @@
 
 #include "platform/bitmap.h"
 #include "platform/form.h"
+#include "platform/linux/native.h"
 #include "platform/menu.h"
 #include "tray/clockicon.h"
 
@@ -195,7 +196,7 @@ bool OnScreen(const TForm& form) { return form.Visible() && !form.Minimized(); }
 
 TEST_F(TrayTest, RestoreAndMinimizeAreGreyedByWhatIsOnScreen) {
   Start(true);
-  QWidget* window = form->NativeWidget();
+  QWidget* window = NativeWidgetOf(form.get());
   struct Case {
     const char* name;
     std::function<void()> act;
@@ -351,7 +352,7 @@ TEST_F(TrayTest, ChoosingFromTheMenuOnTheClockRunsTheItemWithTheTrayObjectAsSend
   Start(true);
   PopupWatcher watcher("&About...");
   QContextMenuEvent rightClick(QContextMenuEvent::Mouse, QPoint(10, 10), QPoint(10, 10));
-  QApplication::sendEvent(form->NativeWidget(), &rightClick);
+  QApplication::sendEvent(NativeWidgetOf(form.get()), &rightClick);
   PumpUntil([&] { return !clicks.empty(); });
   ASSERT_TRUE(watcher.seen.opened);
   EXPECT_EQ(watcher.seen.texts.size(), 16u);

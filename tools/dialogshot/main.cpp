@@ -18,6 +18,7 @@
 #include "platform/bitmap.h"
 #include "platform/controls.h"
 #include "platform/form.h"
+#include "platform/linux/native.h"
 #include "resources/carrier.h"
 #include "support/datafolders.h"
 
@@ -57,7 +58,7 @@ int main(int argc, char** argv) {
 
   bool saved = false;
   QTimer::singleShot(0, [&] {
-    saved = dialog->FForm->NativeWidget()->grab().toImage().save(QString::fromLocal8Bit(argv[1]), "PNG");
+    saved = NativeWidgetOf(dialog->FForm)->grab().toImage().save(QString::fromLocal8Bit(argv[1]), "PNG");
     dialog->FCloseButton->Click();
   });
   dialog->ShowDialog();
