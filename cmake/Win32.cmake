@@ -49,18 +49,15 @@ set(TOCSAL_WIN32_LEAVE_OUT_test_support hostilefiles_test.cpp)
 # The chime cases play in real time through the MCI sequencer here (the
 # test MIDI mapper hears them): left out are those that take minutes
 # (sequences, watches) or most of half a minute and are covered by
-# test_win32sound's hour (strokes back to back, a style change), those that
-# need the synthesizer's audio or its soundfont (the early strike's are
-# heard in rendered time), and the one that sets the chime file's time with
-# utime, which fails here.
+# test_win32sound's hour (strokes back to back, a style change), and the one
+# that sets the chime file's time with utime, which fails here. Those that
+# listen to the synthesizer's audio skip themselves where the backend
+# renders none (MidiDeviceRendersAudio).
 set(TOCSAL_WIN32_SKIP_test_clock
     "ChimeTest.SequencesByStyleSetAndTime:ChimeTest.ShipsBellsCountTheWatches:\
-ChimeTest.ChimeStartsWithinATickAndStrokesFollowBackToBack:ChimeTest.TheSynthesizerIsLoadedInTheSecondsBeforeAChimeOnly:\
-ChimeTest.AStyleChangeRestartsTheChimeInTheNewStyle:\
-ChimeTest.TheChimeFileIsWrittenOnceForARunOfStrokes:ChimeTest.EveryPartIsAudibleAndRingsOutWithinItsLength:\
-StrikeTest.TheFirstStrokeSoundsOnTheHour:StrikeTest.AClockStartedInsideTheLeadChimesAtOnceAndOnlyOnce:\
-StrikeTest.TheOutputOpensAheadOfTheChimeAndClosesWhenNoneComes")
-set(TOCSAL_WIN32_SKIP_test_tunes "TuneCompiler.CommandWritesOnePartFilePerPartNamedAfterTheScore:TuneLevels.*")
+ChimeTest.ChimeStartsWithinATickAndStrokesFollowBackToBack:ChimeTest.AStyleChangeRestartsTheChimeInTheNewStyle:\
+ChimeTest.TheChimeFileIsWrittenOnceForARunOfStrokes")
+set(TOCSAL_WIN32_SKIP_test_tunes "TuneCompiler.CommandWritesOnePartFilePerPartNamedAfterTheScore")
 set(TOCSAL_WIN32_SKIP_test_language "LanguageTool.GermanFileBuiltAndInstalledTranslatesTheProgram")
 # Cases that read a file while another open holds it exclusively, write into
 # a read-only folder, copy the run bit or tell names apart by letter case:

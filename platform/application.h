@@ -15,8 +15,9 @@ class TBitmap;
 
 class TApplication : public TObject {
  public:
-  // Builds the Qt application on the given platform plug-in ("xcb" for the
-  // program, "offscreen" for tests) unless one exists already. When the
+  // Builds the backend's application object on the display system named
+  // (the default for the program, "offscreen" for tests) unless one exists
+  // already. When the
   // display cannot be opened, one line naming it goes to standard error
   // and the process ends with status 1.
   void Initialize(const char* platform = "xcb");

@@ -8,7 +8,7 @@
 // are at the start of a path: a "\" there is part of a name.
 //
 // Nothing here writes through a symbolic link or waits on a special file:
-// names are created with O_NOFOLLOW (a link in their place fails the call),
+// names are created so that a link in their place fails the call,
 // replaced by renaming a new file over them, removed with the link itself;
 // files are opened without blocking and used only when they are regular.
 #include <cstdint>
@@ -24,7 +24,7 @@ std::string NativePath(const std::string& path, bool matchExisting = true);
 struct TFileInfo {
   bool Directory = false;
   bool ReadOnly = false;  // the owner's write bit is clear
-  bool Executable = false;  // the owner's run bit is set (Windows: any file)
+  bool Executable = false;  // the owner's run bit is set (any file where files have none)
   std::int64_t Size = 0;
   std::time_t LastWrite = 0;  // seconds since 1970, universal time
 };

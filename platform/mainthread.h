@@ -1,7 +1,6 @@
 #pragma once
 // Synchronous hand-over of calls from worker threads to the main thread: the
-// worker queues the call, wakes the main loop through one file descriptor and
-// blocks until the main thread has run it. Nested event loops (menus, modal
+// worker queues the call, wakes the main loop once and blocks until the main thread has run it. Nested event loops (menus, modal
 // dialogs, message boxes) serve the queue too.
 #include <functional>
 

@@ -3,17 +3,11 @@
 // interface: mciSendCommand with MCI_OPEN, MCI_PLAY and MCI_CLOSE (values in
 // platform/winconst.h) and a parameter block per command.
 //
-// This is the thin surface the Parts call; the work is done by the
-// synthesizer with its stream (platform/synthesizer.h), its soundfont as
-// found by platform/soundfontlocator.h, and a player per file
-// (platform/midiplayer.h).
-//
 // One sequence is open at a time. Opening loads the synthesizer on first
 // use (the first General MIDI soundfont that loads, see
-// MidiDeviceSetUserSoundFont) and opens
-// the audio stream; the stream closes again MidiDeviceIdleCloseMs after the
-// last sound has ended, while the synthesizer stays loaded (its samples
-// are let go with the stream).
+// MidiDeviceSetUserSoundFont) and opens the audio stream; the stream closes
+// again MidiDeviceIdleCloseMs after the last sound has ended, while the
+// synthesizer stays loaded.
 // MidiDevicePrepare loads it ahead of the first chime. Playing with
 // MCI_NOTIFY posts MM_MCINOTIFY to the block's callback window, wParam the
 // notice code and lParam the device id: MCI_NOTIFY_SUCCESSFUL the moment the
@@ -83,36 +77,9 @@ bool MidiDeviceSynthLoaded();
 bool MidiDeviceOpenAhead(int dueMs);
 // The soundfont the synthesizer has loaded, empty while none is.
 std::string MidiDeviceLoadedSoundFont();
-// The settings' SoundFont=: tried before FluidSynth's configured default
-// and the system's soundfont folders (platform/soundfontlocator.h); empty
-// for none. A change frees the synthesizer; call it before the first chime.
+// The settings' SoundFont=: tried before the synthesizer's configured
+// default and the system's soundfont folders; empty for none. A change frees the synthesizer; call it before the first chime.
 void MidiDeviceSetUserSoundFont(const std::string& file);
 // Frees the audio stream, the players and the synthesizer. Runs by itself
 // when the process ends; later opens start afresh.
 void MidiDeviceShutdown();
-
-// --- Test substitutes: where the soundfont comes from, and audio output
-// rendered into memory instead of an audio driver. The product sets none.
-
-// The folder searched instead of FluidSynth's default and the system's
-// folders (the user's soundfont still first); an empty text restores them.
-// A file, when set, is the only soundfont tried. Either change frees the synthesizer; no sequence may
-// be open.
-void MidiDeviceSetSoundFontFolder(const std::string& folder);
-void MidiDeviceSetSoundFontFile(const std::string& file);
-
-// The audio drivers tried in turn (FluidSynth's names); an empty list
-// restores pipewire, pulseaudio, alsa. Any open sequence is closed.
-void MidiDeviceSetAudioDrivers(const std::vector<std::string>& drivers);
-
-// Renders into memory, driven by MidiDeviceRenderMs, instead of through an
-// audio driver. Switching closes any open sequence and the stream.
-void MidiDeviceRenderToMemory(bool on);
-// Renders ms milliseconds of audio (stereo, 16 bit, MidiDeviceSampleRate;
-// silence while no stream is open), then delivers the notices that became
-// due meanwhile by dispatching posted messages. The idle close of the
-// stream follows the rendered time.
-void MidiDeviceRenderMs(int ms);
-// The samples rendered since the last call, interleaved left and right.
-std::vector<std::int16_t> MidiDeviceTakeAudio();
-int MidiDeviceSampleRate();

@@ -7,11 +7,9 @@
 // its own way. Should the event loop end by other means than
 // TApplication::Terminate, onEnd runs once more there, unless it ran before.
 //
-// A lost display is the end of the session too: when the connection to the
-// X server breaks, the toolkit would end the process with exit(), whose
-// static destructors then run under the still running worker threads (and
-// hang). Instead onEnd runs then, once, on the main thread; it should end
-// the program its own way. Should it return, the process ends at once with
+// A lost display is the end of the session too: onEnd runs then, once, on
+// the main thread, rather than the process ending under its still running
+// worker threads; it should end the program its own way. Should it return, the process ends at once with
 // status 1, without exit()'s destructors.
 #include <functional>
 

@@ -1,6 +1,7 @@
 #pragma once
-// SIGTERM, SIGHUP and SIGINT as events on the main thread: the handler only
-// writes a byte to a pipe; the main loop reads it and runs onSignal there.
+// SIGTERM, SIGHUP and SIGINT (or what the system has in their place) as
+// events on the main thread: onSignal runs from the main loop, never inside
+// the signal's own delivery.
 #include <functional>
 
 // Blocks those signals until ReleaseTerminationSignals, so that one that

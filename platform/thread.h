@@ -3,8 +3,8 @@
 // Created idle; Start runs Execute on the new thread. WaitFor, called on the
 // main thread, keeps serving hand-overs while it waits, so a hand-over that
 // is pending when the stop is asked for completes instead of deadlocking.
-// The constructor throws std::system_error when the system has no wake-up
-// descriptors left.
+// The constructor throws std::system_error when the system has no wake-ups
+// left.
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -49,10 +49,11 @@ class TThread {
   std::thread thread_;
   std::atomic<bool> terminated_{false};
   std::atomic<bool> finished_{false};
-  // Wake and Terminate count up wakeFd_; the main thread arms timerFd_
-  // when a call of SynchronizeThenSleep ends.
-  int wakeFd_ = -1;
-  int timerFd_ = -1;
+  // The wake and the timer of backend/threadwaits.h: Wake and Terminate
+  // signal wake_; the main thread arms timer_ when a call of
+  // SynchronizeThenSleep ends.
+  int wake_ = -1;
+  int timer_ = -1;
   // The hand-over of SynchronizeThenSleep, guarded by callLock_.
   std::mutex callLock_;
   std::condition_variable callChanged_;

@@ -21,6 +21,7 @@
 #include "platform/bitmap.h"
 #include "platform/form.h"
 #include "platform/mididevice.h"
+#include "platform/midisubstitutes.h"
 #include "platform/ticks.h"
 #include "resources/carrier.h"
 #include "sound/playmidi.h"

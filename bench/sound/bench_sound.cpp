@@ -14,6 +14,7 @@
 
 #include "platform/application.h"
 #include "platform/mididevice.h"
+#include "platform/midisubstitutes.h"
 #include "platform/ticks.h"
 #include "sound/playmidi.h"
 #include "sound/testmidi.h"

@@ -23,9 +23,10 @@
 #include "platform/application.h"
 #include "platform/bitmap.h"
 #include "platform/mididevice.h"
+#include "platform/midisubstitutes.h"
 #include "platform/ticks.h"
-#include "sound/playmidi.h"
 #include "resources/carrier.h"
+#include "sound/playmidi.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #pragma once
 // Each backend's wake-up of the main thread's event loops, under the queue
-// of mainthread.h (mainqueue.cpp, both backends).
+// of mainthread.h (common/mainthread.cpp).
 
 // Main thread, from InitMainThreadCalls: makes the wake-up, whose arrival in
 // any event loop of the main thread, a nested one too, calls

@@ -1,6 +1,6 @@
 #pragma once
 // Under messages.h: each backend carries posted messages to the main
-// thread in its own way; messagemodel.cpp (both backends) keeps the windows
+// thread in its own way; common/messages.cpp keeps the windows
 // and delivers the messages that arrive.
 #include "platform/messages.h"
 

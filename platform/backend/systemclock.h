@@ -1,6 +1,6 @@
 #pragma once
 // Each backend's system clocks, under the substitutes of ticks.h (whose
-// functions timesources.cpp gives both backends).
+// functions common/ticks.cpp gives both backends).
 #include <cstdint>
 
 #include "platform/ticks.h"

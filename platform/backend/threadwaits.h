@@ -1,6 +1,6 @@
 #pragma once
 // Each backend's wake-up and one-shot timer under TThread (thread.h), whose
-// body workerthread.cpp gives both backends. A wake and a timer are the
+// body common/thread.cpp gives both backends. A wake and a timer are the
 // system's descriptors or handles, kept in an int each.
 #include <cstdint>
 

@@ -5,8 +5,8 @@
 #include <mutex>
 #include <thread>
 
-#include "platform/mainthread.h"
 #include "platform/backend/mainwake.h"
+#include "platform/mainthread.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // The worker thread of thread.h for both backends, over each one's wake-up
 // and timer (threadwaits.h).
+#include "platform/backend/threadwaits.h"
 #include "platform/mainthread.h"
 #include "platform/thread.h"
-#include "platform/backend/threadwaits.h"
 #include "platform/ticks.h"
 
 namespace {
@@ -11,7 +11,7 @@ constexpr long long NsPerMs = 1000000;
 
 }  // namespace
 
-TThread::TThread() { OpenThreadWaits(wakeFd_, timerFd_); }
+TThread::TThread() { OpenThreadWaits(wake_, timer_); }
 
 TThread::~TThread() {
   Terminate();
@@ -23,7 +23,7 @@ TThread::~TThread() {
     }
     WaitFor();
   }
-  CloseThreadWaits(wakeFd_, timerFd_);
+  CloseThreadWaits(wake_, timer_);
 }
 
 void TThread::Start() {
@@ -43,7 +43,7 @@ void TThread::Terminate() {
   Wake();
 }
 
-void TThread::Wake() { SignalWake(wakeFd_); }
+void TThread::Wake() { SignalWake(wake_); }
 
 void TThread::WaitFor() {
   if (!thread_.joinable()) return;
@@ -54,13 +54,13 @@ void TThread::WaitFor() {
 void TThread::Synchronize(const std::function<void()>& call) { RunOnMainThread(call); }
 
 void TThread::SleepFor(std::uint32_t ms) {
-  if (TakeWake(wakeFd_) || terminated_.load()) return;
+  if (TakeWake(wake_) || terminated_.load()) return;
   const long long until = MonotonicNs() + (long long)ms * NsPerMs;
   for (;;) {
     const long long left = until - MonotonicNs();
     if (left <= 0) return;
     // Rounded up: the wait's milliseconds must not end the sleep early.
-    if (WaitForWake(wakeFd_, std::uint32_t((left + NsPerMs - 1) / NsPerMs)) != 0) return;
+    if (WaitForWake(wake_, std::uint32_t((left + NsPerMs - 1) / NsPerMs)) != 0) return;
   }
 }
 
@@ -78,7 +78,7 @@ void TThread::CallEnded(void* context) {
     notify = thread->wantsEndNotice_;
     // Relative, from the start of this millisecond: tools that shift the
     // clocks of a process (as tests do) leave relative times alone.
-    if (!notify) ArmTimer(thread->timerFd_, ((long long)thread->sleepMs_ + 1) * NsPerMs - now % NsPerMs);
+    if (!notify) ArmTimer(thread->timer_, ((long long)thread->sleepMs_ + 1) * NsPerMs - now % NsPerMs);
   }
   if (notify) thread->callChanged_.notify_all();
 }
@@ -99,7 +99,7 @@ std::uint32_t TThread::SynchronizeThenSleep(const std::function<void()>& call,
   }
   PostToMainThread(call, &TThread::CallEnded, this);
   for (;;) {
-    const TWoken woken = WaitForTimerOrWake(timerFd_, wakeFd_);
+    const TWoken woken = WaitForTimerOrWake(timer_, wake_);
     if (woken == TWoken::Wake) {
       // Asked to look again, or to stop: only the call's end counts now.
       std::unique_lock<std::mutex> hold(callLock_);
@@ -114,10 +114,10 @@ std::uint32_t TThread::SynchronizeThenSleep(const std::function<void()>& call,
       // The tick count decides, not the timer (tests substitute the count).
       const std::uint32_t elapsed = GetTickCount() - callEndedTick_;
       if (elapsed > sleepMs_) break;
-      ArmTimer(timerFd_, ((long long)sleepMs_ - elapsed + 1) * NsPerMs);
+      ArmTimer(timer_, ((long long)sleepMs_ - elapsed + 1) * NsPerMs);
     }
   }
-  DisarmTimer(timerFd_);
+  DisarmTimer(timer_);
   std::lock_guard<std::mutex> hold(callLock_);
   nextSleep_ = nullptr;
   return callEndedTick_;

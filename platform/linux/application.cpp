@@ -1,3 +1,6 @@
+// TApplication on Qt: the QApplication on the platform plug-in asked for
+// ("xcb" for the program), its event loop, and the hidden application
+// window as a handle of messages.h with the taskbar entry of the main form.
 #include "platform/application.h"
 
 #include <QApplication>

@@ -1,3 +1,5 @@
+// The coalesced call on a QTimer; without an application object every
+// request runs the call.
 #include "platform/linux/coalescedcall.h"
 
 #include <QCoreApplication>

@@ -1,3 +1,7 @@
+// files.h on POSIX: names are created with O_NOFOLLOW, replaced by
+// rename(2), opened with O_NONBLOCK and checked with fstat before use;
+// locks are flock(2). The Windows folders of CSIDL are the XDG folders,
+// and a document opens through QDesktopServices.
 #include "platform/files.h"
 
 #include <string>

@@ -1,3 +1,5 @@
+// FluidSynth loaded with dlopen at the first chime, its calls looked up
+// by name, so that the program starts without the library.
 #include "platform/linux/fluidlibrary.h"
 
 #include <dlfcn.h>

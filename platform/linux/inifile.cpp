@@ -1,3 +1,4 @@
+// The profile file written on POSIX: a new file beside it, renamed over it.
 #include "platform/inifile.h"
 
 #include <cerrno>

@@ -1,3 +1,7 @@
+// The later-start channel as a Unix stream socket in a folder only this
+// user can enter (the runtime folder, else the fallback made private),
+// reached through /proc/self/fd so that a long path fits; SO_PEERCRED
+// checks the other end's user.
 #include "platform/instancechannel.h"
 
 #include <QCoreApplication>
@@ -21,8 +25,8 @@
 #include <thread>
 #include <unistd.h>
 
-#include "platform/linux/coalescedcall.h"
 #include "platform/guard.h"
+#include "platform/linux/coalescedcall.h"
 
 namespace {
 

@@ -1,3 +1,5 @@
+// The main thread's wake-up as an eventfd watched by a QSocketNotifier,
+// which every event loop of the main thread, a nested one too, serves.
 #include <QSocketNotifier>
 #include <atomic>
 #include <cstdint>

@@ -1,3 +1,4 @@
+// Posted messages as Qt's posted events to one dispatcher object.
 #include <QCoreApplication>
 #include <QEvent>
 #include <QObject>

@@ -1,4 +1,10 @@
+// The MIDI sequencer device on Linux: FluidSynth, loaded at the first
+// chime (fluidlibrary.h), renders each file through a player of its own
+// (midiplayer.h) into an audio stream (synthesizer.h) over pipewire,
+// pulseaudio or alsa, with the soundfont that soundfontlocator.h finds.
+// Every call of the contract and of its test substitutes is real here.
 #include "platform/mididevice.h"
+#include "platform/midisubstitutes.h"
 
 #include <sys/eventfd.h>
 #include <unistd.h>
@@ -11,11 +17,11 @@
 #include <optional>
 
 #include "platform/files.h"
-#include "platform/linux/fluidlibrary.h"
 #include "platform/guard.h"
+#include "platform/linux/fluidlibrary.h"
 #include "platform/linux/midiplayer.h"
-#include "platform/streams.h"
 #include "platform/linux/synthesizer.h"
+#include "platform/streams.h"
 #include "platform/winconst.h"
 
 namespace {
@@ -423,3 +429,4 @@ std::vector<std::int16_t> MidiDeviceTakeAudio() {
   return GuardValue(std::vector<std::int16_t>(), [] { return Device().TakeAudio(); });
 }
 int MidiDeviceSampleRate() { return TSynthesizer::kSampleRate; }
+bool MidiDeviceRendersAudio() { return true; }

@@ -1,3 +1,4 @@
+// A MIDI file's player on the loaded FluidSynth.
 #include "platform/linux/midiplayer.h"
 
 #include <unistd.h>

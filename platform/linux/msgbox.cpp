@@ -1,3 +1,4 @@
+// Application->MessageBox as a QMessageBox.
 #include "platform/msgbox.h"
 
 #include <QMessageBox>

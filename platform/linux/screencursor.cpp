@@ -1,3 +1,4 @@
+// The screen's cursor as Qt's override cursor.
 #include "platform/screencursor.h"
 
 #include <QCursor>

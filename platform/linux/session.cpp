@@ -1,3 +1,8 @@
+// The session's end through QSessionManager and the application's quit.
+// When the connection to the X server breaks, Qt would end the process
+// with exit(), whose static destructors then run under the worker threads
+// (and hang): its warning of the broken connection runs onEnd instead, and
+// then _exit(1).
 #include "platform/session.h"
 
 #include <QCoreApplication>

@@ -1,3 +1,5 @@
+// Termination signals through a self-pipe: the handler only writes a byte;
+// a QSocketNotifier on the other end runs onSignal in the main loop.
 #include "platform/signals.h"
 
 #include <QSocketNotifier>

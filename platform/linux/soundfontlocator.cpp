@@ -1,3 +1,5 @@
+// The soundfont search: the user's file, FluidSynth's configured default,
+// then the system's soundfont folders.
 #include "platform/linux/soundfontlocator.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// Standard streams closed at the start are opened on /dev/null, so that
+// no file the program opens takes their numbers.
 #include "platform/standardstreams.h"
 
 #include <cerrno>

@@ -1,3 +1,4 @@
+// The start with the session as an XDG autostart entry (Tocsal.desktop).
 #include "platform/startuplink.h"
 
 #include <unistd.h>

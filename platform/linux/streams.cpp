@@ -1,3 +1,4 @@
+// File streams on POSIX descriptors.
 #include "platform/streams.h"
 
 #include <algorithm>

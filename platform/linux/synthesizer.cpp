@@ -1,3 +1,5 @@
+// The synthesizer: FluidSynth with its audio driver, or rendering into
+// memory for tests.
 #include "platform/linux/synthesizer.h"
 
 #include <malloc.h>

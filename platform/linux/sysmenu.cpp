@@ -1,3 +1,4 @@
+// The menus of sysmenu.h as QMenus; TrackPopupMenu runs QMenu::exec.
 #include "platform/sysmenu.h"
 
 #include <QAction>

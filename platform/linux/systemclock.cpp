@@ -1,3 +1,5 @@
+// The system clocks of backend/systemclock.h from std::chrono and
+// localtime_r.
 #include <chrono>
 #include <ctime>
 #include <thread>

@@ -1,3 +1,5 @@
+// A worker thread's wake and timer as an eventfd and a timerfd, waited for
+// with poll(2).
 #include <cerrno>
 #include <poll.h>
 #include <sys/eventfd.h>

@@ -1,3 +1,5 @@
+// Tray icons as QSystemTrayIcons; the tray host's coming and going is
+// heard on the session bus.
 #include "platform/trayicon.h"
 
 #include <QApplication>

@@ -1,3 +1,6 @@
+// The few X11 calls Qt does not offer, straight on the xcb connection:
+// window-manager states, WM_STATE, the initial iconic state, moves and
+// sizes the window manager made.
 #include "platform/linux/xwindow.h"
 
 #include <QAbstractNativeEventFilter>

@@ -1,3 +1,5 @@
+// TApplication on Win32: the message loop, the hidden application window
+// (the taskbar entry), minimise and restore.
 #include "platform/application.h"
 
 #include <algorithm>
@@ -5,10 +7,10 @@
 #include "platform/form.h"
 #include "platform/mainthread.h"
 #include "platform/trayicon.h"
-#include "platform/winconst.h"
 #include "platform/win32/native.h"
 #include "platform/win32/system/nativewindow.h"
 #include "platform/win32/system/winapi.h"
+#include "platform/winconst.h"
 
 namespace {
 

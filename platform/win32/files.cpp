@@ -1,3 +1,5 @@
+// files.h on Win32: wide-character calls, share modes for locks, the
+// CSIDL folders from the shell (or a test root, specialfolders.h).
 #include "platform/files.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The profile file written on Win32: a new file beside it, moved over it.
 #include "platform/inifile.h"
 
 #include "platform/files.h"

@@ -1,3 +1,6 @@
+// The later-start channel as a registered message to a message-only window
+// of the running instance, named after the key. The fallback folder and
+// the user check are not needed: window names are the session's own.
 #include "platform/instancechannel.h"
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// The main thread's wake-up as a message posted to a message-only window.
 #include <atomic>
 
 #include "platform/backend/mainwake.h"

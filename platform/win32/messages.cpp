@@ -1,3 +1,4 @@
+// Posted messages through the message-only window of the main thread.
 #include <atomic>
 
 #include "platform/backend/messagedispatch.h"

@@ -3,6 +3,7 @@
 // soundfont to find and no audio stream of ours, so the soundfont and
 // stream calls only answer, and rendering into memory does not exist here.
 #include "platform/mididevice.h"
+#include "platform/midisubstitutes.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -252,3 +253,4 @@ void MidiDeviceRenderMs(int ms) {
 }
 std::vector<std::int16_t> MidiDeviceTakeAudio() { return {}; }
 int MidiDeviceSampleRate() { return 44100; }
+bool MidiDeviceRendersAudio() { return false; }

@@ -1,3 +1,4 @@
+// Application->MessageBox as the system's MessageBox.
 #include "platform/msgbox.h"
 
 #include <string>

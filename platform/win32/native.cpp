@@ -1,3 +1,4 @@
+// The message and loop filters of native.h.
 #include "platform/win32/native.h"
 
 #include <vector>

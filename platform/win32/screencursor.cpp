@@ -1,3 +1,4 @@
+// The screen's cursor through the system's SetCursor.
 #include "platform/screencursor.h"
 
 #include "platform/win32/cursors.h"

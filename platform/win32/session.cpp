@@ -1,3 +1,5 @@
+// The session's end as WM_QUERYENDSESSION and WM_ENDSESSION, heard by the
+// application window and the tray window. There is no lost display here.
 #include "platform/session.h"
 
 #include <functional>

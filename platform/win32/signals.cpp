@@ -1,3 +1,5 @@
+// Termination signals as console control events, handed to the main
+// thread.
 #include "platform/signals.h"
 
 #include <csignal>

@@ -1,3 +1,5 @@
+// The start with the session as a shell link (Tocsal.lnk) in the Startup
+// folder.
 #include "platform/startuplink.h"
 
 #include "platform/files.h"

@@ -1,3 +1,4 @@
+// File streams on the system's file handles.
 #include "platform/streams.h"
 
 #include <algorithm>

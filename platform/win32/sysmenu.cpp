@@ -1,3 +1,4 @@
+// The menus of sysmenu.h as the system's popup menus on the tray window.
 #include "platform/sysmenu.h"
 
 #include <map>

@@ -1,3 +1,5 @@
+// The system clocks of backend/systemclock.h from GetTickCount and
+// GetLocalTime.
 #include "platform/backend/systemclock.h"
 #include "platform/ticks.h"
 #include "platform/win32/system/winapi.h"

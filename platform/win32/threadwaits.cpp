@@ -1,3 +1,4 @@
+// A worker thread's wake and timer as an event and a waitable timer.
 #include <chrono>
 #include <cstdint>
 #include <system_error>

@@ -1,3 +1,4 @@
+// Tray icons as notification-area icons of the backend's one tray window.
 #include "platform/trayicon.h"
 
 #include <cstring>

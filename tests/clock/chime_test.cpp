@@ -13,6 +13,7 @@
 #include "sound/playmidi.h"
 #include "clockfixture.h"
 #include "platform/mididevice.h"
+#include "platform/midisubstitutes.h"
 #include "resources/carrier.h"
 
 namespace {
@@ -192,6 +193,7 @@ TEST_F(ChimeTest, ChimeStartsWithinATickAndStrokesFollowBackToBack) {
 }
 
 TEST_F(ChimeTest, TheSynthesizerIsLoadedInTheSecondsBeforeAChimeOnly) {
+  if (!MidiDeviceRendersAudio()) GTEST_SKIP() << "the sequencer's audio is not this process's own here";
   struct Row {
     const char* name;
     const char* style;
@@ -342,6 +344,7 @@ TEST_F(ChimeTest, TheChimeFileIsWrittenOnceForARunOfStrokes) {
 }
 
 TEST_F(ChimeTest, EveryPartIsAudibleAndRingsOutWithinItsLength) {
+  if (!MidiDeviceRendersAudio()) GTEST_SKIP() << "the sequencer's audio is not this process's own here";
   const std::string file = Probe(clock).FChimeFile + ".part";
   for (int i = 0; i < Probe(clock).FBox->Count(); ++i) {
     TBoxItem* item = Probe(clock).FBox->Items(i);

@@ -14,6 +14,7 @@
 #include "platform/canvas.h"
 #include "platform/form.h"
 #include "platform/mididevice.h"
+#include "platform/midisubstitutes.h"
 #include "platform/ticks.h"
 #include "tests/common/testhome.h"
 

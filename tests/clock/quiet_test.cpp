@@ -11,6 +11,7 @@
 #include "clock/hushtime.h"
 #include "clockfixture.h"
 #include "platform/mididevice.h"
+#include "platform/midisubstitutes.h"
 #include "resources/carrier.h"
 #include "sound/playmidi.h"
 #include "tests/common/midireader.h"

@@ -13,10 +13,11 @@
 #include "itembox/boxitem.h"
 #include "itembox/zipbox.h"
 #include "platform/mididevice.h"
+#include "platform/midisubstitutes.h"
 #include "platform/streams.h"
+#include "resources/carrier.h"
 #include "sound/playmidi.h"
 #include "support/general.h"
-#include "resources/carrier.h"
 #include "tests/common/midireader.h"
 
 namespace {
@@ -196,6 +197,7 @@ TEST_F(StrikeTest, TheLeadIsTheIntrosLengthAndTheEarlyStartIsMinuteZero) {
 // hour for intros of 5.7, 9.5 and 18.3 s; the quarter's stroke on the
 // quarter; with the setting off, the intro on the hour as before.
 TEST_F(StrikeTest, TheFirstStrokeSoundsOnTheHour) {
+  if (!MidiDeviceRendersAudio()) GTEST_SKIP() << "the sequencer's audio is not this process's own here";
   struct Row {
     const char* set;
     int hour, minute;
@@ -235,6 +237,7 @@ TEST_F(StrikeTest, TheFirstStrokeSoundsOnTheHour) {
 // A clock started inside the lead (or the box ticked there) chimes at once,
 // from the intro's start, and the hour is not asked again when it comes.
 TEST_F(StrikeTest, AClockStartedInsideTheLeadChimesAtOnceAndOnlyOnce) {
+  if (!MidiDeviceRendersAudio()) GTEST_SKIP() << "the sequencer's audio is not this process's own here";
   clock->FStrikeOnTheHour = true;
   clock->FChimeName = "Westminster II";
   ASSERT_GT(clock->StrikeLeadMs("Westminster II"), 10000);
@@ -252,6 +255,7 @@ TEST_F(StrikeTest, AClockStartedInsideTheLeadChimesAtOnceAndOnlyOnce) {
 // The output opens in the seconds before a chime is due, early or on its
 // minute, and closes again by itself when the chime does not come.
 TEST_F(StrikeTest, TheOutputOpensAheadOfTheChimeAndClosesWhenNoneComes) {
+  if (!MidiDeviceRendersAudio()) GTEST_SKIP() << "the sequencer's audio is not this process's own here";
   clock->FChimeName = "Westminster";
   const int lead = clock->StrikeLeadMs("Westminster");
   struct Row {

@@ -32,6 +32,7 @@
 #include "clock/tocsalprobe.h"
 #include "platform/bitmap.h"
 #include "platform/mididevice.h"
+#include "platform/midisubstitutes.h"
 #include "platform/ticks.h"
 #include "resources/carrier.h"
 #include "tests/common/testhome.h"

@@ -1,4 +1,5 @@
 #include "platform/mididevice.h"
+#include "platform/midisubstitutes.h"
 
 #include <gtest/gtest.h>
 

@@ -6,6 +6,7 @@
 
 #include "platform/application.h"
 #include "platform/mididevice.h"
+#include "platform/midisubstitutes.h"
 #include "platform/ticks.h"
 #include "platform/winconst.h"
 #include "sound/testmidi.h"

@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "platform/mididevice.h"
+#include "platform/midisubstitutes.h"
 #include "tests/common/testhome.h"
 
 namespace fs = std::filesystem;

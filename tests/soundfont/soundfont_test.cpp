@@ -9,8 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/mididevice.h"
 #include "platform/linux/soundfontlocator.h"
+#include "platform/mididevice.h"
+#include "platform/midisubstitutes.h"
 #include "tests/common/craftedsoundfont.h"
 #include "tests/common/testhome.h"
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/mididevice.h"
+#include "platform/midisubstitutes.h"
 #include "sound/chimevolume.h"
 #include "tests/common/testhome.h"
 #include "tests/tunes/levels/partsound.h"
@@ -20,7 +21,7 @@ constexpr const char* SoundFont = "/usr/share/sounds/sf2/TimGM6mb.sf2";
 class TuneLevels : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    if (!std::filesystem::exists(SoundFont)) return;
+    if (!std::filesystem::exists(SoundFont) || !MidiDeviceRendersAudio()) return;
     ProcessTestHome("tunes");
     MidiDeviceRenderToMemory(true);
     MidiDeviceSetSoundFontFile(SoundFont);
@@ -28,6 +29,7 @@ class TuneLevels : public ::testing::Test {
     MidiDeviceShutdown();
   }
   void SetUp() override {
+    if (!MidiDeviceRendersAudio()) GTEST_SKIP() << "the sequencer's audio is not this process's own here";
     if (!std::filesystem::exists(SoundFont)) GTEST_SKIP() << "no " << SoundFont;
     ASSERT_EQ(parts.size(), 54u);
   }

@@ -13,6 +13,7 @@
 
 #include "platform/application.h"
 #include "platform/mididevice.h"
+#include "platform/midisubstitutes.h"
 #include "sound/playmidi.h"
 
 namespace {

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/win32/system/gdi.h"
 #include "platform/win32/native.h"
+#include "platform/win32/system/gdi.h"
 
 class TControl;
 

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/win32/system/gdi.h"
 #include "platform/win32/native.h"
+#include "platform/win32/system/gdi.h"
 
 namespace win32 {
 

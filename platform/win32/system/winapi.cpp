@@ -1,6 +1,6 @@
-#include "platform/win32/system/winapi.h"
 #include "platform/win32/native.h"
 #include "platform/win32/system/widetext.h"
+#include "platform/win32/system/winapi.h"
 
 #include <algorithm>
 

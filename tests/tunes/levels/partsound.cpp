@@ -7,6 +7,7 @@
 #include <map>
 
 #include "platform/mididevice.h"
+#include "platform/midisubstitutes.h"
 #include "sound/chimevolume.h"
 #include "sound/playmidi.h"
 #include "tests/common/midireader.h"

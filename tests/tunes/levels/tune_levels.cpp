@@ -14,6 +14,7 @@
 
 #include "platform/application.h"
 #include "platform/mididevice.h"
+#include "platform/midisubstitutes.h"
 #include "tests/tunes/levels/partsound.h"
 
 namespace {

@@ -13,8 +13,8 @@
 #include "platform/controls.h"
 #include "platform/form.h"
 #include "platform/msgbox.h"
-#include "platform/winconst.h"
 #include "platform/win32/system/nativecontrols.h"
+#include "platform/winconst.h"
 #include "tests/win32/controls/controldriver.h"
 
 namespace {
