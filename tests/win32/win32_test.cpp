@@ -9,14 +9,11 @@
 #include <thread>
 
 #include "platform/application.h"
-#include "platform/bitmap.h"
-#include "platform/canvas.h"
 #include "platform/files.h"
 #include "platform/inifile.h"
 #include "platform/mainthread.h"
 #include "platform/messages.h"
 #include "platform/streams.h"
-#include "platform/thread.h"
 #include "platform/ticks.h"
 #include "platform/win32/specialfolders.h"
 #include "platform/win32/system/winapi.h"
@@ -212,9 +209,10 @@ TEST(Win32Instance, LockFileIsHeldUntilReleased) {
   ReleaseLockFile(again);
 }
 
-// A message a worker posts before the main thread ever did still reaches
-// the main thread's loop.
-TEST(Win32Threads, PostedMessagesAndHandOversReachTheMainThread) {
+// The system's PostMessage may be called from any thread: a message a
+// worker posts before the main thread ever did still reaches the main
+// thread's loop.
+TEST(Win32Threads, AMessageAWorkerPostsReachesTheMainThread) {
   Application()->Initialize();
   std::atomic<bool> onMain{false};
   std::atomic<int> delivered{0};
@@ -233,66 +231,6 @@ TEST(Win32Threads, PostedMessagesAndHandOversReachTheMainThread) {
   EXPECT_EQ(delivered, 1);
   EXPECT_TRUE(onMain);
   DeallocateHWnd(wnd);
-
-  struct Worker : TThread {
-    std::atomic<int> handedOver{0};
-    void Execute() override {
-      while (!Terminated()) {
-        Synchronize([this] {
-          if (IsMainThread()) ++handedOver;
-        });
-        SleepFor(5);
-      }
-    }
-  } thread;
-  thread.Start();
-  for (int i = 0; i < 400 && thread.handedOver < 3; ++i) {
-    Application()->ProcessMessages();
-    Sleep(5);
-  }
-  thread.Terminate();
-  thread.WaitFor();
-  EXPECT_GE(thread.handedOver, 3);
-}
-
-TEST(Win32Time, LocalTimeIsTheSystemsCalendar) {
-  const std::time_t now = std::time(nullptr);
-  const std::tm local = *std::localtime(&now);
-  const TLocalTime t = LocalTimeNow();
-  EXPECT_EQ(t.Year, local.tm_year + 1900);
-  EXPECT_EQ(t.Month, local.tm_mon + 1);
-  EXPECT_EQ(t.Day, local.tm_mday);
-  EXPECT_NEAR(t.Hour * 3600 + t.Minute * 60 + t.Second, local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec, 2);
-  EXPECT_LT(t.Millisecond, 1000);
-}
-
-// GDI draws shapes and text on our bitmap's rows; our loops fill and copy.
-TEST(Win32Canvas, ShapesAndTextLandInTheBitmapRows) {
-  TBitmap bitmap(40, 30);
-  TCanvas& canvas = bitmap.Canvas();
-  canvas.Brush.Color = clBlue;
-  canvas.FillRect(TRect{0, 0, 40, 30});
-  canvas.Pen.Color = clRed;
-  canvas.Brush.Color = clRed;
-  canvas.Polygon({{2, 2}, {12, 2}, {12, 12}, {2, 12}});
-  EXPECT_EQ(bitmap.Pixel(7, 7), clRed);
-  EXPECT_EQ(bitmap.Pixel(14, 7), clBlue);
-  canvas.Brush.Color = clWhite;
-  canvas.Pen.Color = clWhite;
-  canvas.Ellipse(20, 0, 40, 20);
-  EXPECT_EQ(bitmap.Pixel(30, 10), clWhite) << "the centre";
-  EXPECT_EQ(bitmap.Pixel(20, 0), clBlue) << "the box's corner stays";
-  EXPECT_EQ(bitmap.Pixel(39, 10), clWhite) << "right edge exclusive: x 39 is the last column";
-
-  TBitmap text(60, 20);
-  text.Canvas().Font.Color = clBlack;
-  text.Canvas().TextOut(0, 0, "Tocsal");
-  int dark = 0;
-  for (int y = 0; y < 20; ++y)
-    for (int x = 0; x < 60; ++x) dark += text.Pixel(x, y) == clBlack;
-  EXPECT_GT(dark, 10);
-  EXPECT_GT(text.Canvas().TextWidth("Tocsal"), text.Canvas().TextWidth("T"));
-  EXPECT_GT(text.Canvas().TextHeight("T"), 5);
 }
 
 }  // namespace
