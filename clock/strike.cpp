@@ -47,7 +47,9 @@ int TTocsal::StrikeLeadMs(const std::string& setName) {
         strikeIntroMs_ = IntMax(MidiPlayLengthMs(stream.DataString()), 0);
     }
     if (strikeIntroMs_ <= 0) return 0;
-    return IntMin(strikeIntroMs_ + StrikeGapMs, LongestLeadMs);
+    // The output opens seconds ahead of the early start, so its delay is
+    // known when the start is aimed at.
+    return IntMin(strikeIntroMs_ + StrikeGapMs + MidiOutputDelayMs(), LongestLeadMs);
   });
 }
 

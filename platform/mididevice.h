@@ -75,6 +75,9 @@ bool MidiDeviceSynthLoaded();
 // rather than delayed or cut by the stream's start. Unused, the stream
 // closes MidiDeviceIdleCloseMs after dueMs. True when the stream is open.
 bool MidiDeviceOpenAhead(int dueMs);
+// How long a note rendered now takes to be heard through the open stream;
+// 0 while none is open and in memory.
+int MidiDeviceOutputDelayMs();
 // The soundfont the synthesizer has loaded, empty while none is.
 std::string MidiDeviceLoadedSoundFont();
 // The settings' SoundFont=: tried before the synthesizer's configured

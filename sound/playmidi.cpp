@@ -76,3 +76,4 @@ void TPlayMidi::WndProc(TMessage& message) {
 
 bool PrepareMidiOutput() { return MidiDevicePrepare(); }
 bool OpenMidiOutputAhead(int dueMs) { return MidiDeviceOpenAhead(dueMs); }
+int MidiOutputDelayMs() { return MidiDeviceOutputDelayMs(); }

@@ -46,3 +46,5 @@ bool PrepareMidiOutput();
 // dueMs, so that its first note goes into a running output; the output
 // closes again by itself when no chime comes. False when there is none.
 bool OpenMidiOutputAhead(int dueMs);
+// How long a note started now takes to be heard; 0 while no output is open.
+int MidiOutputDelayMs();

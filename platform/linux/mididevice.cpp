@@ -54,6 +54,7 @@ class TMidiDevice {
   MCIERROR Close(MCIDEVICEID id, std::uint32_t flags, TMciGenericParms& parms);
 
   bool StreamOpen() const { return synth_.StreamOpen(); }
+  int OutputDelayMs() const { return synth_.OutputDelayMs(); }
   bool SynthLoaded() const { return synth_.Loaded(); }
   bool Prepare() { return FluidLibrary() && LoadSynth() != TSynthState::kFailed; }
   bool OpenAhead(int dueMs);
@@ -413,6 +414,7 @@ bool MidiDeviceAudioOpen() { return Device().StreamOpen(); }
 bool MidiDevicePrepare() { return GuardValue(false, [] { return Device().Prepare(); }); }
 bool MidiDeviceSynthLoaded() { return Device().SynthLoaded(); }
 bool MidiDeviceOpenAhead(int dueMs) { return GuardValue(false, [&] { return Device().OpenAhead(dueMs); }); }
+int MidiDeviceOutputDelayMs() { return Device().OutputDelayMs(); }
 void MidiDeviceShutdown() { Guard([] { Device().Shutdown(); }); }
 void MidiDeviceSetSoundFontFolder(const std::string& folder) { Guard([&] { Device().SetSoundFontFolder(folder); }); }
 void MidiDeviceSetSoundFontFile(const std::string& file) { Guard([&] { Device().SetSoundFontFile(file); }); }

@@ -27,6 +27,18 @@ const std::vector<std::string> kAudioDrivers = {"pipewire", "pulseaudio", "alsa"
 constexpr int kBlockFrames = 64;  // the synthesizer's own block
 constexpr int kPeriodFrames = 512;
 constexpr int kPeriods = 8;
+// FluidSynth asks the sound server for one period of buffer (11.6 ms, of
+// which the server keeps 3 ms ahead of the sink) and ignores the periods:
+// every scheduling hiccup longer than that is a gap the user hears. The
+// client library's own latency variable asks for the whole buffer instead;
+// one the user has set is left alone.
+constexpr const char* kPulseLatencyMs = "93";
+// How long a sound rendered now takes to be heard. A server stream that is
+// asked for 93 ms keeps between 46 and 66 ms queued (it asks for more in
+// 20 ms steps) and the rest at the sink; the ALSA driver keeps its buffer
+// full. Measured on a null sink, the server's delay was 51 to 67 ms.
+constexpr int kPulseDelayMs = 60;
+constexpr int kAlsaDelayMs = kPeriodFrames * kPeriods * 1000 / TSynthesizer::kSampleRate - kPeriodFrames * 500 / TSynthesizer::kSampleRate;
 
 // FluidSynth's own errors and warnings go to standard error with our name;
 // its information and debugging texts are dropped.
@@ -77,7 +89,8 @@ fluid_settings_t* NewSettings() {
   // from a finished player could hit the next sequence's first notes.
   Fluid().fluid_settings_setint(settings, "player.reset-synth", 0);
   // About 90 ms of buffer: a clock needs no low latency, and a busy desktop
-  // must not starve the stream into gaps.
+  // must not starve the stream into gaps. 512-frame periods keep what the
+  // main thread starts (a stroke) to within 12 ms of where it is due.
   Fluid().fluid_settings_setint(settings, "audio.period-size", kPeriodFrames);
   Fluid().fluid_settings_setint(settings, "audio.periods", kPeriods);
   // Only the tests' file driver reads it: they hear nothing.
@@ -335,9 +348,13 @@ bool TSynthesizer::OpenStream() {
     std::vector<std::string> complaints;
     heldFluidLog = &complaints;
     for (const std::string& name : drivers) {
+      if (name == "pulseaudio") ::setenv("PULSE_LATENCY_MSEC", kPulseLatencyMs, 0);
       Fluid().fluid_settings_setstr(settings_, "audio.driver", name.c_str());
       driver_ = Fluid().new_fluid_audio_driver(settings_, synth_);
-      if (driver_) break;
+      if (driver_) {
+        driverName_ = name;
+        break;
+      }
     }
     heldFluidLog = nullptr;
     if (!driver_) {
@@ -356,6 +373,13 @@ bool TSynthesizer::OpenStream() {
   }
   streamOpen_ = true;
   return true;
+}
+
+int TSynthesizer::OutputDelayMs() const {
+  if (!driver_) return 0;
+  if (driverName_ == "pulseaudio") return kPulseDelayMs;
+  if (driverName_ == "alsa") return kAlsaDelayMs;
+  return 0;
 }
 
 void TSynthesizer::CloseStream() {

@@ -50,6 +50,9 @@ class TSynthesizer {
   bool StreamOpen() const { return streamOpen_; }
   // A rendering thread is running now.
   bool Rendering() const { return driver_ != nullptr; }
+  // How long a sound rendered now takes to reach the speaker: 0 in memory
+  // or while no stream is open.
+  int OutputDelayMs() const;
 
   // Unselects every channel's preset, so that its samples go.
   void LetSamplesGo();
@@ -100,6 +103,7 @@ class TSynthesizer {
   fluid_settings_t* settings_ = nullptr;
   fluid_synth_t* synth_ = nullptr;
   fluid_audio_driver_t* driver_ = nullptr;
+  std::string driverName_;
   bool streamOpen_ = false;
   bool exitHandlerSet_ = false;
 

@@ -237,6 +237,8 @@ bool MidiDeviceSynthLoaded() { return Device().Prepared(); }
 // The sequencer opens the system's synthesizer with each file; there is no
 // stream of ours to start ahead, and none to wait for.
 bool MidiDeviceOpenAhead(int) { return MidiDevicePrepare(); }
+// Nothing of the system's synthesizer's latency is known here.
+int MidiDeviceOutputDelayMs() { return 0; }
 void MidiDeviceShutdown() { Guard([] { Device().Shutdown(); }); }
 // The system's synthesizer brings its own instruments.
 void MidiDeviceSetSoundFontFolder(const std::string&) {}

@@ -24,15 +24,22 @@ start_recording
 start_program_at "2026-12-18 $HOUR:00:00" 24
 wait_window
 [ "$(date +%s)" -lt $((R - 20)) ] || fail "the program started too late for the intro"
-# The first stroke and one more.
+# The first stroke and one more. Meanwhile the most the server held queued
+# of the program's stream: one that keeps only a few ms runs dry whenever
+# the program is held up for longer, however idle the machine.
+QUEUED=0
 while [ "$(date +%s)" -lt $((R + 6)) ]; do
   kill -0 "$APP" 2>/dev/null || { cat "$W/program.log" >&2; fail "the program ended during the chime"; }
+  q=$(pactl list sink-inputs 2>/dev/null | awk '/Buffer Latency:/ { print int($3 / 1000); exit }')
+  [ "${q:-0}" -le "$QUEUED" ] || QUEUED=$q
   sleep 0.2
 done
 stop_recording
 kill -TERM "$APP"
 expect_exit 0
 [ -z "${TOCSAL_STRIKE_KEEP:-}" ] || cp "$W/rec.wav" "$TOCSAL_STRIKE_KEEP"
+
+[ "$QUEUED" -ge 30 ] || fail "the server held at most $QUEUED ms of the program's stream"
 
 read_onsets
 AT_HOUR=$AT_R
@@ -48,4 +55,4 @@ stroke=$((ONSET[BELLS] - AT_HOUR))
 read -r _ count silent <<<"$("$ONSETS" --dropouts "${ONSET[0]}" $((ONSET[BELLS] - 20)) "$W/rec.wav")"
 [ "$silent" -le 50 ] || fail "the stream ran dry $count times ($silent ms) before the stroke, which came $stroke ms from the hour"
 [ "$stroke" -ge -50 ] && [ "$stroke" -le 50 ] || fail "the first stroke sounded $stroke ms from $HOUR:00:00"
-echo "ok: $SET, intro from $first ms, the first of $STROKES strokes $stroke ms after $HOUR:00:00 ($silent ms dry)"
+echo "ok: $SET, intro from $first ms, the first of $STROKES strokes $stroke ms after $HOUR:00:00 ($silent ms dry, up to $QUEUED ms queued)"
