@@ -4,8 +4,9 @@
 // Usage: onsets file.wav
 //        onsets --dropouts FROM TO file.wav
 // The second form prints "dropouts <n> <ms>": the runs of at least 2 ms of
-// digital silence (every channel 0) between FROM and TO ms, where the sound
-// stream ran dry; ringing bells never fall to exact zero.
+// digital silence (every channel 0) between FROM and TO ms, after the first
+// sound there, where the sound stream ran dry; ringing bells never fall to
+// exact zero.
 // 10 ms windows of power (mean square over every channel); an onset is a
 // window whose power exceeds three times the mean power of the five before
 // it and whose RMS exceeds 5 % of the loudest window's, at least 100 ms
@@ -69,6 +70,9 @@ int Dropouts(const std::vector<std::int16_t>& samples, int rate, int channels, l
   const std::size_t last = std::min(frames, std::size_t(std::max(to, 0L)) * std::size_t(rate) / 1000);
   const std::size_t shortest = std::size_t(rate) / 500;
   std::size_t run = 0, count = 0, silent = 0;
+  // Onsets fall on 10 ms windows, so FROM may lie in the silence before
+  // the first sound: a run under way there is no stream running dry.
+  bool sounded = false;
   for (std::size_t frame = first; frame <= last; ++frame) {
     bool zero = frame < last;
     for (int c = 0; zero && c < channels; ++c) zero = samples[frame * std::size_t(channels) + std::size_t(c)] == 0;
@@ -76,10 +80,11 @@ int Dropouts(const std::vector<std::int16_t>& samples, int rate, int channels, l
       ++run;
       continue;
     }
-    if (run >= shortest) {
+    if (sounded && run >= shortest) {
       ++count;
       silent += run;
     }
+    sounded = sounded || frame < last;
     run = 0;
   }
   std::printf("dropouts %zu %zu\n", count, silent * 1000 / std::size_t(rate));
