@@ -27,18 +27,18 @@ const std::vector<std::string> kAudioDrivers = {"pipewire", "pulseaudio", "alsa"
 constexpr int kBlockFrames = 64;  // the synthesizer's own block
 constexpr int kPeriodFrames = 512;
 constexpr int kPeriods = 8;
-// FluidSynth asks the sound server for one period of buffer (11.6 ms, of
-// which the server keeps 3 ms ahead of the sink) and ignores the periods:
-// every scheduling hiccup longer than that is a gap the user hears. The
+// FluidSynth's PulseAudio driver asks the server for one period of buffer
+// (11.6 ms) and ignores the periods: every hold-up of the rendering thread
+// longer than that is a gap the user hears, on an idle machine too. The
 // client library's own latency variable asks for the whole buffer instead;
 // one the user has set is left alone.
 constexpr const char* kPulseLatencyMs = "93";
-// How long a sound rendered now takes to be heard. A server stream that is
-// asked for 93 ms keeps between 46 and 66 ms queued (it asks for more in
-// 20 ms steps) and the rest at the sink; the ALSA driver keeps its buffer
-// full. Measured on a null sink, the server's delay was 51 to 67 ms.
+// How long a sound rendered now takes to be heard. A server stream asked
+// for 93 ms keeps 46 to 66 ms queued (it asks for more in 20 ms steps) and
+// the rest at the sink; recorded from a null sink the delay was 51 to 67
+// ms. ALSA's buffer stays full to within a period.
 constexpr int kPulseDelayMs = 60;
-constexpr int kAlsaDelayMs = kPeriodFrames * kPeriods * 1000 / TSynthesizer::kSampleRate - kPeriodFrames * 500 / TSynthesizer::kSampleRate;
+constexpr int kAlsaDelayMs = (kPeriods * kPeriodFrames - kPeriodFrames / 2) * 1000 / TSynthesizer::kSampleRate;
 
 // FluidSynth's own errors and warnings go to standard error with our name;
 // its information and debugging texts are dropped.
@@ -379,6 +379,7 @@ int TSynthesizer::OutputDelayMs() const {
   if (!driver_) return 0;
   if (driverName_ == "pulseaudio") return kPulseDelayMs;
   if (driverName_ == "alsa") return kAlsaDelayMs;
+  // PipeWire's own driver is not measured.
   return 0;
 }
 
