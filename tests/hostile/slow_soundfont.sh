@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # The settings name a soundfont whose parse takes far longer than a
-# soundfont should (100,000 preset headers): the clock keeps drawing while
-# it loads, passes it over with one line after its few seconds, and chimes
-# on time with the next soundfont. With 300,000 headers SIGTERM still ends
-# the program at once, in the middle of the load.
+# soundfont should (60,000 presets, a quarter of a minute here): the clock
+# keeps drawing while it loads, passes it over with one line after its few
+# seconds, and chimes on time with the next soundfont. With 65,000 presets
+# SIGTERM still ends the program at once, in the middle of the load.
+# Presets stay below 65,536: the bag indices are 16 bits, and a font past
+# them fails its parse within seconds instead of loading slowly.
 source "$(dirname "$0")/hostilelib.sh"
 need xwd pactl
 # Seen in the sanitizer build: the crafted font's parse ended within the
@@ -15,8 +17,8 @@ if grep -q '^TOCSAL_SANITIZE:BOOL=ON' "${TOCSAL_BINARY_DIR:-}/CMakeCache.txt" 2>
 fi
 ls /usr/share/sounds/sf2/*.sf2 >/dev/null 2>&1 || { echo "skipped: no soundfont in /usr/share/sounds/sf2"; exit 77; }
 [ -x "$CRAFTSF2" ] || fail "the soundfont generator $CRAFTSF2 is not built"
-"$CRAFTSF2" "$W/slow.sf2" 100000
-"$CRAFTSF2" "$W/slower.sf2" 300000
+"$CRAFTSF2" "$W/slow.sf2" 60000
+"$CRAFTSF2" "$W/slower.sf2" 65000
 start_xvfb
 start_pulse
 
@@ -48,5 +50,5 @@ kill -TERM "$APP"
 expect_exit 0
 ended_ms=$(($(now_ms) - t0))
 [ "$ended_ms" -le 3000 ] || fail "SIGTERM took $ended_ms ms during the load"
-echo "slow soundfont: 100,000 preset headers passed over with one line; the output opened $late ms from the chime's second;" \
-  "longest pause between redraws $pause ms; with 300,000, SIGTERM two seconds into the load ended the program in $ended_ms ms"
+echo "slow soundfont: 60,000 presets passed over with one line; the output opened $late ms from the chime's second;" \
+  "longest pause between redraws $pause ms; with 65,000, SIGTERM two seconds into the load ended the program in $ended_ms ms"
