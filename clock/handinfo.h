@@ -30,6 +30,7 @@ struct THandDrawing {
   int Circle = 0;
   double Angle = 0;
   bool DarkWhenThin = false;
+  double ExactHalfWidth = 0;  // HalfWidth before rounding, for soft edges
 };
 
 // One filled pass of a hand: two triangles sharing the cross line.

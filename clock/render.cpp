@@ -1,9 +1,12 @@
 // Drawing the face and hands into FBuffer.
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "clock/intmath.h"
+#include "clock/smoothdraw.h"
 #include "clock/tocsal.h"
 #include "platform/bitmap.h"
 #include "platform/canvas.h"
@@ -38,20 +41,38 @@ TRect AroundPoint(const TPoint& p) { return TRect{p.x - 1, p.y - 1, p.x + 2, p.y
 
 }  // namespace
 
-void TTocsal::SetFacePicture(TBitmap* picture) {
+namespace {
+
+// The picture over the window's colour, its corner colour marked as the
+// transparent one.
+void MakeFace(TBitmap& face, int w, int h, const TBitmap* picture, TColor background) {
+  face.Transparent = false;
+  face.SetSize(w, h);
+  face.Canvas().Brush.Color = background;
+  face.Canvas().Brush.Style = bsSolid;
+  face.Canvas().FillRect(TRect{0, 0, w, h});
+  if (picture) {
+    face.Canvas().Draw(0, 0, *picture);
+    face.TransparentColor = face.Pixel(0, 0);
+  }
+}
+
+}  // namespace
+
+void TTocsal::SetFacePicture(TBitmap* picture, TBitmap* large) {
   BeginUpdate();
   Guard([&] {
     int w = picture ? IntMax(picture->Width(), 1) : 300;
     int h = picture ? IntMax(picture->Height(), 1) : 300;
-    FFace->Transparent = false;
-    FFace->SetSize(w, h);
-    FFace->Canvas().Brush.Color = FWindow->Color();
-    FFace->Canvas().Brush.Style = bsSolid;
-    FFace->Canvas().FillRect(TRect{0, 0, w, h});
-    if (picture) {
-      FFace->Canvas().Draw(0, 0, *picture);
-      FFace->TransparentColor = FFace->Pixel(0, 0);
+    MakeFace(*FFace, w, h, picture, FWindow->Color());
+    // A large picture of any other size is not this dial's.
+    if (picture && large && large->Width() == 2 * w && large->Height() == 2 * h) {
+      MakeFace(faceLarge_, 2 * w, 2 * h, large, FWindow->Color());
+      faceLarge_.Transparent = true;
+    } else {
+      faceLarge_.SetSize(0, 0);
     }
+    scaledKnown_ = false;
     SetSize(FSize);
     FFace->Transparent = true;
     FRedraw = true;
@@ -59,10 +80,32 @@ void TTocsal::SetFacePicture(TBitmap* picture) {
   EndUpdate();
 }
 
+int TTocsal::ScaledLength(int value) const { return int(value * FSize * ratio_ / 100); }
+
+int TTocsal::DeviceSide(int units) const {
+  return ratio_ == 1.0 ? units : IntMax(int(std::lround(units * ratio_)), 1);
+}
+
+double TTocsal::HubX() const { return (FCentreX + 0.5) * FBuffer->Width() / FFace->Width() - 0.5; }
+double TTocsal::HubY() const { return (FCentreY + 0.5) * FBuffer->Height() / FFace->Height() - 0.5; }
+
+const TBitmap& TTocsal::ScaledFace(int w, int h) {
+  if (!scaledKnown_ || scaledFace_.Width() != w || scaledFace_.Height() != h) {
+    const TBitmap& source = faceLarge_.Empty() ? *FFace : faceLarge_;
+    AreaAverage(scaledFace_, w, h, source, FWindow->Color());
+    scaledKnown_ = true;
+  }
+  return scaledFace_;
+}
+
 void TTocsal::Render(int w, int h, bool paint) {
   Guard([&] {
     w = IntMax(w, 1);
     h = IntMax(h, 1);
+    const double ratio = FWindow->PixelRatio();
+    ratio_ = ratio > 0 ? ratio : 1.0;
+    w = DeviceSide(w);
+    h = DeviceSide(h);
     faceKept_ = false;
     // The pictures kept for the seconds' partial renders wait for the
     // ticks: the renders of the start only make what it shows first.
@@ -71,6 +114,7 @@ void TTocsal::Render(int w, int h, bool paint) {
     // measure for the next partial paint.
     shownKnown_ = false;
     FBuffer->SetSize(w, h);
+    FBuffer->PixelRatio = ratio_;
     FCentreX = FFace->Width() / 2;
     FCentreY = FFace->Height() / 2;
     {
@@ -79,7 +123,8 @@ void TTocsal::Render(int w, int h, bool paint) {
       canvas.Brush.Color = FWindow->Color();
       canvas.Brush.Style = bsSolid;
       canvas.FillRect(TRect{0, 0, w, h});
-      canvas.StretchDraw(TRect{0, 0, w, h}, *FFace);
+      if (Classic() || (w == FFace->Width() && h == FFace->Height())) canvas.StretchDraw(TRect{0, 0, w, h}, *FFace);
+      else canvas.Draw(0, 0, ScaledFace(w, h));
     }
     if (keep) keptFace_.Assign(*FBuffer);
     SetHandAngles();
@@ -119,6 +164,9 @@ bool SameShape(const THandShape& a, const THandShape& b) {
 
 bool TTocsal::RenderHands(int w, int h) {
   return GuardValue(false, [&] {
+    if (FWindow->PixelRatio() != ratio_) return false;
+    w = DeviceSide(w);
+    h = DeviceSide(h);
     if (!faceKept_ || !FHands.Defined || w != FBuffer->Width() || h != FBuffer->Height() ||
         keptFace_.Width() != w || keptFace_.Height() != h || keptLower_.Width() != w || keptLower_.Height() != h)
       return false;
@@ -148,8 +196,9 @@ bool TTocsal::RenderHands(int w, int h) {
 
 THandDrawing TTocsal::Drawing(int index) const {
   const TClockHand& hand = FHands.Hands[index];
-  return THandDrawing{hand.Colour, hand.Length, hand.Tail, Clamp(hand.Width * FSize / 100, 0, 10),
-                      hand.Circle, hand.Angle, index < 2};
+  const double exact = std::min(hand.Width * FSize * ratio_ / 100, 10 * ratio_);
+  return THandDrawing{hand.Colour, hand.Length, hand.Tail, Clamp(ScaledLength(hand.Width), 0, int(10 * ratio_)),
+                      hand.Circle, hand.Angle, index < 2, exact};
 }
 
 void TTocsal::SetHandAngles() {
@@ -213,7 +262,7 @@ THandShape TTocsal::HandShape(const THandDrawing& hand) const {
     shape.Passes.push_back(pass);
   }
   if (hand.Circle != 0) {
-    int r = std::abs(hand.Circle * FSize / 100);
+    int r = ScaledLength(std::abs(hand.Circle));
     if (r >= 1) {
       int x = RoundEven(cx + (T + r) * std::sin((-a - Pi) + Pi));
       int y = RoundEven(cy + (T + r) * std::cos((a + Pi) + Pi));
@@ -228,6 +277,10 @@ THandShape TTocsal::HandShape(const THandDrawing& hand) const {
 
 void TTocsal::DrawHand(const THandDrawing& hand) {
   Guard([&] {
+    if (FSmooth) {
+      DrawSmoothHand(hand);
+      return;
+    }
     THandShape shape = HandShape(hand);
     TCanvas& canvas = FBuffer->Canvas();
     canvas.Pen.Width = 1;
@@ -256,11 +309,15 @@ void TTocsal::DrawHand(const THandDrawing& hand) {
   });
 }
 
-int TTocsal::CapRadius() const { return FSize * 2 / 100; }
+int TTocsal::CapRadius() const { return ScaledLength(2); }
 
 void TTocsal::DrawCap(TColor colour) {
   Guard([&] {
     if (!FEnhancedHands) colour = General()->ScaleColor(colour, 70);
+    if (FSmooth) {
+      DrawSmoothCap(colour);
+      return;
+    }
     const int r = CapRadius();
     const int cx = ScaledCentreX();
     const int cy = ScaledCentreY();
@@ -292,5 +349,60 @@ bool TTocsal::SecondsMoved() {
   });
 }
 
-int TTocsal::ScaledCentreX() const { return FCentreX * FSize / 100; }
-int TTocsal::ScaledCentreY() const { return FCentreY * FSize / 100; }
+int TTocsal::ScaledCentreX() const { return Classic() ? FCentreX * FSize / 100 : RoundEven(HubX()); }
+int TTocsal::ScaledCentreY() const { return Classic() ? FCentreY * FSize / 100 : RoundEven(HubY()); }
+
+void TTocsal::IncludeBox(const TRect& box) {
+  ::Include(handsArea_, handsAreaKnown_, TRect{box.Left - 1, box.Top - 1, box.Right + 1, box.Bottom + 1});
+}
+
+// The hand's own geometry in continuous coordinates: the passes narrow
+// from its half width to its centre line as the whole-pixel hand's do,
+// each pass a four-cornered shape from the tail's end to the tip.
+void TTocsal::DrawSmoothHand(const THandDrawing& hand) {
+  int R = GetRValue(hand.Colour);
+  int G = GetGValue(hand.Colour);
+  int B = GetBValue(hand.Colour);
+  const double d = IntMin(FBuffer->Width(), FBuffer->Height());
+  const double L = hand.Length * d / 200;
+  const double T = Clamp(hand.Tail, 1, 100) * L / 100;
+  const double cx = HubX() + 0.5;
+  const double cy = HubY() + 0.5;
+  const double a = hand.Angle;
+  const TSpot tip{cx + L * std::sin(-a - Pi), cy + L * std::cos(a + Pi)};
+  const TSpot tail{cx + T * std::sin(-a), cy + T * std::cos(a + 2 * Pi)};
+  const double w = hand.ExactHalfWidth;
+  // A line thinner than a pixel keeps its colour: its soft edge shows it.
+  std::vector<double> passes;
+  if (w < 1) {
+    passes.push_back(w);
+  } else {
+    for (double n = w; n >= 0; n -= 1) passes.push_back(n);
+    if (passes.back() > 0) passes.push_back(0);
+  }
+  for (double n : passes) {
+    int C = 100;
+    if (w >= 1) C = FEnhancedHands ? int(100 - n * 70 / w) : int(n * 100 / w);
+    const double half = n < 0.5 ? 0.5 : n;
+    const TSpot side1{cx - half * std::sin((a - Pi) + HalfPi), cy + half * std::cos((a + Pi) + HalfPi)};
+    const TSpot side2{cx + half * std::sin((a - Pi) + HalfPi), cy - half * std::cos((a + Pi) + HalfPi)};
+    IncludeBox(FillConvex(*FBuffer, {side1, tip, side2, tail}, Scaled(R, G, B, C)));
+  }
+  if (hand.Circle != 0) {
+    const double r = std::abs(hand.Circle) * FSize * ratio_ / 100;
+    if (r >= 0.5) {
+      const TSpot centre{cx + (T + r) * std::sin(-a), cy + (T + r) * std::cos(a + 2 * Pi)};
+      const double ring = hand.Circle > 0 ? 0 : ratio_;
+      IncludeBox(FillEllipse(*FBuffer, centre, r + 0.5, r + 0.5, ring, RGB(R, G, B)));
+    }
+  }
+}
+
+void TTocsal::DrawSmoothCap(TColor colour) {
+  const double r = FSize * 2 * ratio_ / 100;
+  const TSpot hub{HubX() + 0.5, HubY() + 0.5};
+  IncludeBox(FillEllipse(*FBuffer, hub, r, r, 0, colour));
+  const double step = ratio_ / 2;
+  IncludeBox(FillEllipse(*FBuffer, TSpot{hub.x + step, hub.y + step}, r - step, r - step, 0,
+                      General()->ScaleColor(colour, 60)));
+}

@@ -1,5 +1,6 @@
 #include "clock/tocsal.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "clock/fasttimer.h"
@@ -118,6 +119,7 @@ void TTocsal::SetDefaults() {
     FQuarter = false;
     FStrikeOnTheHour = false;
     FEnhancedHands = false;
+    FSmooth = false;
     SetAllowDrag(true);
     FChimeName = "Westminster";
     SetSize(100);
@@ -201,6 +203,17 @@ void TTocsal::TickSoon() {
   });
 }
 
+namespace {
+
+// The window's units that show the buffer's pixels within area.
+TRect ToUnits(const TRect& area, double ratio) {
+  if (ratio == 1.0) return area;
+  return TRect{int(std::floor(area.Left / ratio)), int(std::floor(area.Top / ratio)), int(std::ceil(area.Right / ratio)),
+               int(std::ceil(area.Bottom / ratio))};
+}
+
+}  // namespace
+
 void TTocsal::PaintChanged(const TRect& changed) {
   const int w = FBuffer->Width();
   const int h = FBuffer->Height();
@@ -210,7 +223,7 @@ void TTocsal::PaintChanged(const TRect& changed) {
   const int bottom = IntMin(changed.Bottom, h);
   if (right <= left || bottom <= top) return;
   if (!shownKnown_ || shown_.Width() != w || shown_.Height() != h) {
-    FWindow->InvalidateRect(TRect{left, top, right, bottom});
+    FWindow->InvalidateRect(ToUnits(TRect{left, top, right, bottom}, ratio_));
     shown_.Assign(*FBuffer);
     shownKnown_ = true;
     return;
@@ -244,7 +257,7 @@ void TTocsal::PaintChanged(const TRect& changed) {
       last = IntMax(last, end);
       std::memcpy(shown + 3 * x, now + 3 * x, std::size_t(3 * (end - x + 1)));
     }
-    if (last >= first) FWindow->InvalidateRect(TRect{first, bandTop, last + 1, bandBottom});
+    if (last >= first) FWindow->InvalidateRect(ToUnits(TRect{first, bandTop, last + 1, bandBottom}, ratio_));
   }
 }
 
@@ -257,7 +270,14 @@ void TTocsal::Redraw() {
 
 void TTocsal::Paint() {
   Guard([&] {
-    if (FWindow && FBuffer) FWindow->Canvas().Draw(0, 0, *FBuffer);
+    if (!FWindow || !FBuffer) return;
+    // Moved to a screen of another scale, or the screen's scale changed:
+    // drawn again at the new one on the next tick.
+    if (FWindow->PixelRatio() != ratio_ && !FRedraw) {
+      FRedraw = true;
+      TickSoon();
+    }
+    FWindow->Canvas().Draw(0, 0, *FBuffer);
   });
 }
 
@@ -305,6 +325,13 @@ void TTocsal::SetAllowDrag(bool allow) {
 void TTocsal::SetEnhancedHands(bool enhanced) {
   if (enhanced == FEnhancedHands) return;
   FEnhancedHands = enhanced;
+  FRedraw = true;
+  TickSoon();
+}
+
+void TTocsal::SetSmooth(bool smooth) {
+  if (smooth == FSmooth) return;
+  FSmooth = smooth;
   FRedraw = true;
   TickSoon();
 }

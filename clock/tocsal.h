@@ -19,6 +19,9 @@ class TPlayMidi;
 class TZipBox;
 struct TLocalTime;
 
+// The item of a dial drawn at twice its size: "<dial name>" and this.
+inline constexpr const char* LargeDialSuffix = "@2x.dib";
+
 // (sender, value, failed): value is a copy; changes to it are ignored.
 using TChimeStatusEvent = std::function<void(TObject* sender, int& value, bool failed)>;
 
@@ -54,6 +57,9 @@ class TTocsal : public TObject {
   bool IsOnTop() const;
   void SetAllowDrag(bool allow);
   void SetEnhancedHands(bool enhanced);
+  // Sizes below 100 % averaged from the large picture, hands with soft
+  // edges at their own width.
+  void SetSmooth(bool smooth);
   void SetSystemTray(bool on);
   bool SystemTray() const;
   void CentreOnScreen();
@@ -69,7 +75,9 @@ class TTocsal : public TObject {
   void WindowMouseMove(TShiftState shift, int x, int y);
 
   // Face and hands.
-  void SetFacePicture(TBitmap* picture);
+  // large, when given, is the same dial drawn at twice the size: screens
+  // of more than one pixel per unit and the smooth sizes are made from it.
+  void SetFacePicture(TBitmap* picture, TBitmap* large = nullptr);
   void Render(int w, int h, bool paint);
   THandAngles HandAngles() const;
   void DrawHand(const THandDrawing& hand);
@@ -164,6 +172,7 @@ class TTocsal : public TObject {
   bool FStrikeOnTheHour = false;
   bool FMute = false;
   bool FEnhancedHands = false;
+  bool FSmooth = false;
   int FVolume = 100;
   // The volume within the quiet hours; 0 holds their chimes back.
   int FNightVolume = 0;
@@ -215,6 +224,28 @@ class TTocsal : public TObject {
   std::unique_ptr<TFastTimer> FTimer;
   std::unique_ptr<TBitmap> FBuffer;
   std::unique_ptr<TBitmap> FFace;
+  // The face at twice its size; empty when the dial has none.
+  TBitmap faceLarge_;
+  // The face made to the buffer's size by averaging, kept until the size
+  // or the face changes.
+  TBitmap scaledFace_;
+  bool scaledKnown_ = false;
+  // Device pixels per unit of the window at the last whole render.
+  double ratio_ = 1.0;
+  // At one pixel per unit and without smoothing the clock draws as it
+  // always has: nearest pixels and whole-pixel hands.
+  bool Classic() const { return ratio_ == 1.0 && !FSmooth; }
+  // A length at 100 % in units, at the clock's size in device pixels.
+  int ScaledLength(int value) const;
+  // The buffer's side for a window side in units.
+  int DeviceSide(int units) const;
+  // The hub in the buffer, in pixels whose centres are whole numbers.
+  double HubX() const;
+  double HubY() const;
+  const TBitmap& ScaledFace(int w, int h);
+  void DrawSmoothHand(const THandDrawing& hand);
+  void DrawSmoothCap(TColor colour);
+  void IncludeBox(const TRect& box);
 
   ~TTocsal() override;
 

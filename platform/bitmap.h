@@ -39,6 +39,9 @@ class TBitmap : public TObject {
 
   bool Transparent = false;
   TColor TransparentColor = clWhite;
+  // Pixels per unit of a window's coordinates: a window canvas draws a
+  // bitmap of ratio 2 at half its size, pixel for pixel on the screen.
+  double PixelRatio = 1.0;
 
   // Throws EStreamError on data that is no supported BMP; the bitmap is
   // unchanged then.

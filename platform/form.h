@@ -113,6 +113,10 @@ class TForm : public TObject {
   void Update();
 
   HWND Handle() const { return handle_; }
+  // Device pixels per pixel of the form's coordinates on the screen it is
+  // on (2 on a screen at 200 %, 1.5 at 150 %); 1 where the system scales
+  // nothing.
+  double PixelRatio() const;
 
   TMouseEvent OnMouseDown;
   TMouseEvent OnMouseUp;

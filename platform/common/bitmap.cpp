@@ -197,6 +197,7 @@ void TBitmap::Assign(const TBitmap& source) {
   sourceBits_ = source.sourceBits_;
   Transparent = source.Transparent;
   TransparentColor = source.TransparentColor;
+  PixelRatio = source.PixelRatio;
 }
 
 void TBitmap::TakeOver(TBitmap& source) {

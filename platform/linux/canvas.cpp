@@ -5,6 +5,7 @@
 
 #include <QFont>
 #include <algorithm>
+#include <cmath>
 #include <vector>
 #include <QFontMetrics>
 #include <QImage>
@@ -54,6 +55,31 @@ void CopyToWindow(QPainter& painter, const TRect& rect, const TRect& changeable,
       for (int x = 0; x < width; ++x, s += 3) d[x] = qRgb(s[2], s[1], s[0]);
     }
     painter.drawImage(QPoint(left, bandTop), band);
+  }
+}
+
+// A picture of more pixels than the window has units (a screen at 150 or
+// 200 %) goes over pixel for pixel: the painter's own scaling would make
+// every unit of the window one pixel of the picture again.
+void CopyDeviceToWindow(QPainter& painter, int x, int y, const TRect& changeable, const TBitmap& source) {
+  constexpr int BandRows = 32;
+  const double ratio = source.PixelRatio;
+  const int left = std::max(0, int(std::floor((changeable.Left - x) * ratio)));
+  const int top = std::max(0, int(std::floor((changeable.Top - y) * ratio)));
+  const int right = std::min(source.Width(), int(std::ceil((changeable.Right - x) * ratio)));
+  const int bottom = std::min(source.Height(), int(std::ceil((changeable.Bottom - y) * ratio)));
+  if (right <= left || bottom <= top) return;
+  const int width = right - left;
+  for (int bandTop = top; bandTop < bottom; bandTop += BandRows) {
+    const int rows = std::min(BandRows, bottom - bandTop);
+    QImage band(width, rows, QImage::Format_RGB32);
+    band.setDevicePixelRatio(ratio);
+    for (int row = 0; row < rows; ++row) {
+      const std::uint8_t* s = source.ScanLine(bandTop + row) + 3 * left;
+      auto* d = reinterpret_cast<QRgb*>(band.scanLine(row));
+      for (int column = 0; column < width; ++column, s += 3) d[column] = qRgb(s[2], s[1], s[0]);
+    }
+    painter.drawImage(QPointF(x + left / ratio, y + bandTop / ratio), band);
   }
 }
 
@@ -146,6 +172,14 @@ void TCanvas::StretchDraw(const TRect& rect, const TBitmap& source) {
 }
 
 void TCanvas::Draw(int x, int y, const TBitmap& source) {
+  if (!target_ && source.PixelRatio != 1.0 && !source.Empty()) {
+    auto scope = Begin();
+    if (!scope) return;
+    const TRect rect{x, y, x + int(std::ceil(source.Width() / source.PixelRatio)),
+                     y + int(std::ceil(source.Height() / source.PixelRatio))};
+    CopyDeviceToWindow(*scope->Painter(), x, y, scope->Changeable(rect), source);
+    return;
+  }
   StretchDraw(TRect{x, y, x + source.Width(), y + source.Height()}, source);
 }
 

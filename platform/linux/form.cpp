@@ -629,3 +629,5 @@ void TForm::InvalidateRect(const TRect& r) {
 void TForm::Update() { native_->repaint(); }
 
 QWidget* NativeWidgetOf(const TForm* form) { return form ? &form->Backend() : nullptr; }
+
+double TForm::PixelRatio() const { return native_->devicePixelRatioF(); }

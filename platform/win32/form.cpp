@@ -389,6 +389,9 @@ void TForm::InvalidateRect(const TRect& rect) {
 
 void TForm::Update() { win32::UpdateNative(native_->window); }
 
+// The program is not marked DPI-aware: the system scales its windows.
+double TForm::PixelRatio() const { return 1.0; }
+
 win32::NativeWindow win32::NativeWindowOf(const TForm* form) {
   return form ? TForm::Native::Of(form)->window : nullptr;
 }

@@ -73,7 +73,8 @@ TEST_F(CatalogueTest, ListsComeFromTheRealBoxInBoxOrder) {
   EXPECT_EQ(Lines(clock->ChimeList()), chimes);
   EXPECT_EQ(Lines(clock->DialList()), (std::vector<std::string>{"Antique", "Gem", "Roman", "Traditional"}));
   EXPECT_EQ(clock->StyleList(), "Normal\r\nShips Bells - Standard\r\nShips Bells - British Royal");
-  EXPECT_EQ(Probe(clock).FBox->Count(), 58);
+  // The chime parts, the four dials and each dial at twice its size.
+  EXPECT_EQ(Probe(clock).FBox->Count(), 62);
   EXPECT_EQ(Probe(clock).FBox->Items(0)->pName, "0Air II.mid");
 }
 
@@ -169,13 +170,16 @@ TEST_F(CatalogueTest, EveryItemOfTheRealBoxHasItsForm) {
     EXPECT_EQ(item->pM, 1);
     EXPECT_EQ(int(d.size()), item->pSize);
     const char kind = item->pName[0];
-    if (item->pName.size() > 4 && item->pName.compare(item->pName.size() - 4, 4, ".bmp") == 0) {
+    const std::string tail = item->pName.size() > 4 ? item->pName.substr(item->pName.size() - 4) : "";
+    if (tail == ".bmp" || tail == ".dib") {
       const int w = int(Le32(d, 18)), h = int(Le32(d, 22)), bits = Le16(d, 28);
       struct Dial {
         const char* name;
         int w, h, bits;
       } dials[] = {{"Antique.bmp", 234, 234, 24}, {"Gem.bmp", 232, 232, 24}, {"Roman.bmp", 235, 231, 8},
-                   {"Traditional.bmp", 232, 232, 24}};
+                   {"Traditional.bmp", 232, 232, 24}, {"Antique@2x.dib", 468, 468, 24},
+                   {"Gem@2x.dib", 464, 464, 24},       {"Roman@2x.dib", 470, 462, 8},
+                   {"Traditional@2x.dib", 464, 464, 24}};
       bool known = false;
       for (const Dial& dial : dials) {
         if (item->pName != dial.name) continue;

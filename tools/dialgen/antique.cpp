@@ -178,6 +178,7 @@ QImage DrawAntique()
 {
     QImage face = Shade(kFrame, Surface);
     QPainter p(&face);
+    p.scale(PictureScale(), PictureScale());
     p.setRenderHint(QPainter::Antialiasing);
     ChapterRing(p);
     Numerals(p);

@@ -76,17 +76,26 @@ double Noise::Ridged(double x, double y, int octaves) const
     return std::abs(Fractal(x, y, octaves) * 2 - 1);
 }
 
+namespace {
+int gPictureScale = 1;
+}
+
+void SetPictureScale(int scale) { gPictureScale = scale < 1 ? 1 : scale; }
+int PictureScale() { return gPictureScale; }
+
 QImage Shade(const Frame& frame, const Shader& shader, int samples)
 {
-    QImage out(frame.width, frame.height, QImage::Format_RGB32);
+    const int scale = gPictureScale;
+    QImage out(frame.width * scale, frame.height * scale, QImage::Format_RGB32);
     const double step = 1.0 / samples;
-    for (int y = 0; y < frame.height; ++y) {
+    for (int y = 0; y < out.height(); ++y) {
         auto* line = reinterpret_cast<QRgb*>(out.scanLine(y));
-        for (int x = 0; x < frame.width; ++x) {
+        for (int x = 0; x < out.width(); ++x) {
             Rgb sum;
             for (int sy = 0; sy < samples; ++sy)
                 for (int sx = 0; sx < samples; ++sx)
-                    sum = sum + shader(x + (sx + 0.5) * step - frame.HubX(), y + (sy + 0.5) * step - frame.HubY());
+                    sum = sum + shader((x + (sx + 0.5) * step) / scale - frame.HubX(),
+                                       (y + (sy + 0.5) * step) / scale - frame.HubY());
             line[x] = ToRgb(sum * (1.0 / (samples * samples)));
         }
     }

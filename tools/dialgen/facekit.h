@@ -57,6 +57,12 @@ struct Frame {
     double OuterRadius() const { return OuterRx() < OuterRy() ? OuterRx() : OuterRy(); }
 };
 
+// Pixels per unit of the drawings: 1 for the pictures the clock has always
+// carried, 2 for the same dials at twice the size. Every distance in the
+// dials' code stays in units.
+void SetPictureScale(int scale);
+int PictureScale();
+
 // Fills the whole picture from a shader taking the offset from the hub;
 // samples are averaged so the edges of the rings are smooth.
 using Shader = std::function<Rgb(double dx, double dy)>;

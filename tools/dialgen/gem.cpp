@@ -195,6 +195,7 @@ QImage DrawGem()
 {
     QImage face = Shade(kFrame, Surface);
     QPainter p(&face);
+    p.scale(PictureScale(), PictureScale());
     p.setRenderHint(QPainter::Antialiasing);
     Brilliant(p);
     Settings(p);

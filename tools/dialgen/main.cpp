@@ -1,5 +1,6 @@
 // Draws the four dial pictures the clock carries.
 //   dialgen OUTDIR            writes Antique.bmp, Gem.bmp, Roman.bmp, Traditional.bmp
+//                             and the same at twice the size, <name>@2x.dib
 //   dialgen --preview OUTDIR  writes dial-<name>.png and dial-<name>-20.png with
 //                             the hands at 10:08:37, as the clock shows them
 #include "tools/dialgen/bmpfile.h"
@@ -42,18 +43,24 @@ Rendered Render(const DialEntry& entry)
     return {pixels, EncodeBmp8(indexed)};
 }
 
+// Each dial at its own size, and at twice that for screens of two pixels
+// per unit, the clock's smooth small sizes and everything between.
 bool WriteDials(const QString& folder)
 {
-    for (const DialEntry& entry : kDials) {
-        const Rendered dial = Render(entry);
-        const QString path = QDir(folder).filePath(QString(entry.name) + ".bmp");
-        if (!SaveBytes(path, dial.bmp)) {
-            std::fprintf(stderr, "dialgen: cannot write %s\n", qPrintable(path));
-            return false;
+    for (int scale : {1, 2}) {
+        SetPictureScale(scale);
+        for (const DialEntry& entry : kDials) {
+            const Rendered dial = Render(entry);
+            const QString path = QDir(folder).filePath(QString(entry.name) + (scale == 1 ? ".bmp" : "@2x.dib"));
+            if (!SaveBytes(path, dial.bmp)) {
+                std::fprintf(stderr, "dialgen: cannot write %s\n", qPrintable(path));
+                return false;
+            }
+            std::printf("%s: %dx%d, %d bits, %zu bytes\n", qPrintable(path), dial.pixels.width(),
+                        dial.pixels.height(), entry.bits, dial.bmp.size());
         }
-        std::printf("%s: %dx%d, %d bits, %zu bytes\n", qPrintable(path), entry.width, entry.height, entry.bits,
-                    dial.bmp.size());
     }
+    SetPictureScale(1);
     return true;
 }
 

@@ -154,6 +154,7 @@ QImage DrawRoman()
 {
     QImage face = Shade(kFrame, Surface);
     QPainter p(&face);
+    p.scale(PictureScale(), PictureScale());
     p.setRenderHint(QPainter::Antialiasing);
     MinuteTrack(p);
     Numerals(p);

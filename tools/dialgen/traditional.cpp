@@ -103,6 +103,7 @@ QImage DrawTraditional()
 {
     QImage face = Shade(kFrame, Surface);
     QPainter p(&face);
+    p.scale(PictureScale(), PictureScale());
     p.setRenderHint(QPainter::Antialiasing);
     // A dark rim out to the picture's edge gives the window a clean outline.
     Ring(p, kOuter + 1.5, QColor(44, 18, 9), 3.0);
