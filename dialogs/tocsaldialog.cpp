@@ -186,7 +186,8 @@ void TTocsalDialog::MakeControls() {
   FQuarterCheck = check("Quarterly Chimes", FSoundCheck->Left() + 12, FSoundCheck->Bottom());
   FStrikeCheck = check("Strike on the Hour", FQuarterCheck->Left(), FQuarterCheck->Bottom());
   FAntiqueCheck = check("Antique Hands", FSoundCheck->Left(), FStrikeCheck->Bottom() + 5);
-  FLockCheck = check("Lock Position", FAntiqueCheck->Left(), FAntiqueCheck->Bottom() + 5);
+  FSmoothCheck = check("Smooth Edges", FAntiqueCheck->Left(), FAntiqueCheck->Bottom() + 5);
+  FLockCheck = check("Lock Position", FSmoothCheck->Left(), FSmoothCheck->Bottom() + 5);
   FOnTopCheck = check("On Top", FLockCheck->Left(), FLockCheck->Bottom() + 5);
   FTrayCheck = check("System Tray", FOnTopCheck->Left(), FOnTopCheck->Bottom() + 5);
   FMinimizedCheck = check("Start Minimized", FTrayCheck->Left(), FTrayCheck->Bottom() + 5);
@@ -223,8 +224,8 @@ void TTocsalDialog::MakeControls() {
 // the indented "Quarterly Chimes" keeps to the column's right edge.
 void TTocsalDialog::FitRightColumn() {
   const int left = FSoundCheck->Left();
-  const std::vector<TCheckBox*> checks = {FSoundCheck, FQuarterCheck, FStrikeCheck, FAntiqueCheck, FLockCheck,
-                                          FOnTopCheck, FTrayCheck,    FMinimizedCheck};
+  const std::vector<TCheckBox*> checks = {FSoundCheck, FQuarterCheck, FStrikeCheck, FAntiqueCheck, FSmoothCheck,
+                                          FLockCheck,  FOnTopCheck,   FTrayCheck,   FMinimizedCheck};
   int column = FSoundCheck->Width();
   for (TCheckBox* c : checks) column = std::max(column, c->Left() - left + c->FitWidth());
   for (TButton* b : {FTestButton, FDefaultsButton, FCloseButton}) column = std::max(column, b->FitWidth());
@@ -242,8 +243,8 @@ void TTocsalDialog::FitRightColumn() {
 void TTocsalDialog::ConnectForKeyboardAndReaders() {
   FSizeBar->SetSmallChange(1);
   FSizeBar->SetLargeChange(10);
-  SetTabOrder({FChimeList, FStyleBox, FDialList, FSoundCheck, FQuarterCheck, FStrikeCheck, FAntiqueCheck, FLockCheck,
-               FOnTopCheck, FTrayCheck, FMinimizedCheck, FSizeBar, FVolumeBar, FQuietCheck, FQuietFromBox,
+  SetTabOrder({FChimeList, FStyleBox, FDialList, FSoundCheck, FQuarterCheck, FStrikeCheck, FAntiqueCheck, FSmoothCheck,
+               FLockCheck, FOnTopCheck, FTrayCheck, FMinimizedCheck, FSizeBar, FVolumeBar, FQuietCheck, FQuietFromBox,
                FQuietToBox, FNightBox, FTestButton, FDefaultsButton, FCloseButton});
   // The chime label doubles as the status line and the size label carries
   // the figure, so the names are the labels' first words.
@@ -345,6 +346,7 @@ void TTocsalDialog::LoadControls() {
     FQuarterCheck->SetChecked(!FClock->FQuarter);
     FStrikeCheck->SetChecked(FClock->FStrikeOnTheHour);
     FAntiqueCheck->SetChecked(!FClock->FEnhancedHands);
+    FSmoothCheck->SetChecked(FClock->FSmooth);
     ShowSize(FClock->FSize, false);
     FLockCheck->SetChecked(!FClock->FAllowDrag);
     FOnTopCheck->SetChecked(FClock->IsOnTop());
@@ -423,6 +425,8 @@ void TTocsalDialog::ControlClick(TObject* sender) {
       FClock->FStrikeOnTheHour = FStrikeCheck->Checked();
     } else if (sender == FAntiqueCheck) {
       FClock->SetEnhancedHands(!FAntiqueCheck->Checked());
+    } else if (sender == FSmoothCheck) {
+      FClock->SetSmooth(FSmoothCheck->Checked());
     } else if (sender == FSizeBar) {
       ShowSize(FSizeBar->Position(), true);
     } else if (sender == FLockCheck) {

@@ -79,6 +79,7 @@ class TTocsalDialog : public TObject {
   TCheckBox* FQuarterCheck = nullptr;
   TCheckBox* FStrikeCheck = nullptr;
   TCheckBox* FAntiqueCheck = nullptr;
+  TCheckBox* FSmoothCheck = nullptr;
   TLabel* FSizeLabel = nullptr;
   TScrollBar* FSizeBar = nullptr;
   TCheckBox* FLockCheck = nullptr;

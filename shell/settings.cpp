@@ -76,6 +76,7 @@ void TForm1::LoadSystemSettings() {
     Clock->FQuarter = g->TextToBool(ValueOr(lines, "Quarter", "0"));
     Clock->FStrikeOnTheHour = g->TextToBool(ValueOr(lines, "StrikeOnTheHour", "0"));
     Clock->SetEnhancedHands(g->TextToBool(ValueOr(lines, "EnhancedHands", "0")));
+    Clock->SetSmooth(g->TextToBool(ValueOr(lines, "Smooth", "0")));
     Clock->SetAllowDrag(g->TextToBool(ValueOr(lines, "AllowDrag", "0")));
     onTop = g->TextToBool(ValueOr(lines, "OnTop", "0"));
     Clock->FChimeName = ValueOr(lines, "ChimeName", "");
@@ -119,6 +120,8 @@ void TForm1::SaveSystemSettings() {
     // Our own key: a file of a clock that never struck early stays as it was.
     if (Clock->FStrikeOnTheHour || !ini.ReadString(Section, "StrikeOnTheHour", "").empty())
       ini.WriteString(Section, "StrikeOnTheHour", g->BoolToText(Clock->FStrikeOnTheHour));
+    if (Clock->FSmooth || !ini.ReadString(Section, "Smooth", "").empty())
+      ini.WriteString(Section, "Smooth", g->BoolToText(Clock->FSmooth));
     SaveHushSettings(ini);
     ini.UpdateFile();
   });

@@ -44,8 +44,8 @@ void ExpectLayoutRules(TTocsalDialog& d) {
   EXPECT_EQ(d.FStrikeCheck->Left(), 187);
   EXPECT_EQ(d.FStrikeCheck->Top(), d.FQuarterCheck->Bottom());
   EXPECT_EQ(d.FStrikeCheck->Left() + d.FStrikeCheck->Width(), 175 + column) << "indented, not beyond the column";
-  const std::vector<TControl*> chain = {d.FStrikeCheck, d.FAntiqueCheck, d.FLockCheck,    d.FOnTopCheck,
-                                        d.FTrayCheck,   d.FMinimizedCheck, d.FSizeLabel};
+  const std::vector<TControl*> chain = {d.FStrikeCheck, d.FAntiqueCheck,   d.FSmoothCheck, d.FLockCheck,
+                                        d.FOnTopCheck,  d.FTrayCheck,      d.FMinimizedCheck, d.FSizeLabel};
   for (std::size_t i = 1; i < chain.size(); ++i) {
     EXPECT_EQ(chain[i]->Top(), chain[i - 1]->Bottom() + 5) << i;
     EXPECT_EQ(chain[i]->Left(), 175) << i;
@@ -142,7 +142,7 @@ TEST_F(DialogTest, CaptionsFitTheirControlsInEnglishAndGerman) {
       const std::vector<TControl*> captioned = {
           d->FChimesLabel,  d->FDialsLabel, d->FStylesLabel, d->FSoundCheck,     d->FQuarterCheck,
           d->FStrikeCheck,
-          d->FAntiqueCheck, d->FLockCheck,  d->FOnTopCheck,  d->FTrayCheck,      d->FMinimizedCheck,
+          d->FAntiqueCheck, d->FSmoothCheck, d->FLockCheck,  d->FOnTopCheck,  d->FTrayCheck,      d->FMinimizedCheck,
           d->FSizeLabel,    d->FTestButton, d->FDefaultsButton, d->FCloseButton, d->FQuietCheck,
           d->FQuietFromLabel, d->FQuietToLabel, d->FNightLabel};
       for (const TControl* c : captioned) EXPECT_LE(CaptionNeeds(c), c->Width()) << c->Caption() << language;
@@ -227,6 +227,7 @@ TEST_F(DialogTest, CheckBoxesShowAndChangeTheirFields) {
       {"Strike on the Hour", &TTocsalDialog::FStrikeCheck, [](TTocsal& c) { return c.FStrikeOnTheHour; }, false},
       {"Sound Chimes", &TTocsalDialog::FSoundCheck, [](TTocsal& c) { return c.FMute; }, true},
       {"Antique Hands", &TTocsalDialog::FAntiqueCheck, [](TTocsal& c) { return c.FEnhancedHands; }, true},
+      {"Smooth Edges", &TTocsalDialog::FSmoothCheck, [](TTocsal& c) { return c.FSmooth; }, false},
       {"Lock Position", &TTocsalDialog::FLockCheck, [](TTocsal& c) { return c.FAllowDrag; }, true},
       {"Start Minimized", &TTocsalDialog::FMinimizedCheck, [](TTocsal& c) { return c.FStartMinimised; }, false},
   };
@@ -235,6 +236,7 @@ TEST_F(DialogTest, CheckBoxesShowAndChangeTheirFields) {
     clock->FQuarter = fieldOn;
     clock->FStrikeOnTheHour = fieldOn;
     clock->SetEnhancedHands(fieldOn);
+    clock->SetSmooth(fieldOn);
     clock->SetAllowDrag(fieldOn);
     clock->FStartMinimised = fieldOn;
     dialog->LoadControls();
@@ -437,7 +439,7 @@ TEST_F(DialogTest, TabWalksTheControlsAsTheyStandAndTheSizeBarSizesTheClock) {
     EXPECT_EQ(QApplication::focusWidget(), NativeWidgetOf(d.FChimeList));
     const std::vector<TControl*> order = {d.FStyleBox,    d.FDialList,    d.FSoundCheck,    d.FQuarterCheck,
                                           d.FStrikeCheck,
-                                          d.FAntiqueCheck, d.FLockCheck,  d.FOnTopCheck,    d.FTrayCheck,
+                                          d.FAntiqueCheck, d.FSmoothCheck, d.FLockCheck,  d.FOnTopCheck,    d.FTrayCheck,
                                           d.FMinimizedCheck, d.FSizeBar,  d.FVolumeBar,     d.FQuietCheck,
                                           d.FQuietFromBox, d.FQuietToBox, d.FNightBox,      d.FTestButton,
                                           d.FDefaultsButton, d.FCloseButton, d.FChimeList};
@@ -471,7 +473,7 @@ TEST_F(DialogTest, ScreenReadersHearEveryControlByName) {
         {d.FChimeList, "Chimes"},           {d.FStyleBox, "Styles"},
         {d.FDialList, "Dials"},             {d.FSoundCheck, "Sound Chimes"},
         {d.FQuarterCheck, "Quarterly Chimes"}, {d.FStrikeCheck, "Strike on the Hour"},
-        {d.FAntiqueCheck, "Antique Hands"},
+        {d.FAntiqueCheck, "Antique Hands"}, {d.FSmoothCheck, "Smooth Edges"},
         {d.FLockCheck, "Lock Position"},    {d.FOnTopCheck, "On Top"},
         {d.FTrayCheck, "System Tray"},      {d.FMinimizedCheck, "Start Minimized"},
         {d.FSizeBar, "Size"},               {d.FTestButton, "Test Midi"},

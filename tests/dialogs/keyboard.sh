@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The keyboard alone sizes the real clock: Tab walks from the chime list past
-# the styles box, the dial list and the eight check boxes to the size bar,
+# the styles box, the dial list and the nine check boxes to the size bar,
 # whose keys resize the clock window at once.
 source "$(dirname "$0")/screenlib.sh"
 start_xvfb
@@ -8,7 +8,7 @@ start_program
 wait_window
 full=$(xdotool getwindowgeometry --shell "$WIN" | sed -n 's/^WIDTH=//p')
 open_settings
-keys Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab
+keys Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab
 
 # Each key with the size it leaves, in percent of the full clock.
 steps=(Home:20 Right:21 Prior:31 Up:32 End:100 Left:99 Next:89 Down:88)

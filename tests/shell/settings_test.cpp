@@ -287,6 +287,28 @@ TEST_F(SettingsTest, StrikeOnTheHourIsReadAndWrittenOnceUsed) {
   EXPECT_FALSE(Clock->FStrikeOnTheHour);
 }
 
+// Smooth edges are a key of our own as well: absent, the file keeps its
+// thirteen keys; once on, the key stays.
+TEST_F(SettingsTest, SmoothIsReadAndWrittenOnceUsed) {
+  Load("[Settings]\r\nSmooth=1\r\n");
+  EXPECT_TRUE(Clock->FSmooth);
+  Load("[Settings]\r\nSize=100\r\n");
+  EXPECT_FALSE(Clock->FSmooth) << "absent means off";
+  form->SaveSystemSettings();
+  EXPECT_EQ(KeysOf(ReadFile(file)), kKeys);
+  Clock->SetSmooth(true);
+  form->SaveSystemSettings();
+  std::vector<std::string> keys = kKeys;
+  keys.push_back("Smooth");
+  EXPECT_EQ(KeysOf(ReadFile(file)), keys);
+  Clock->SetSmooth(false);
+  form->SaveSystemSettings();
+  EXPECT_NE(ReadFile(file).find("Smooth=0\r\n"), std::string::npos) << "switched off, the key stays and says so";
+  Restart();
+  form->LoadSystemSettings();
+  EXPECT_FALSE(Clock->FSmooth);
+}
+
 TEST_F(SettingsTest, WhatIsSavedIsReadBackAtTheNextStart) {
   form->LoadSystemSettings();
   Clock->SetSize(60);
