@@ -173,7 +173,9 @@ bool TTocsal::RenderHands(int w, int h) {
     SetHandAngles();
     std::array<THandShape, 2> lower{HandShape(Drawing(0)), HandShape(Drawing(1))};
     TCanvas::Batch batch(FBuffer->Canvas());
-    if (SameShape(lower[0], lowerShapes_[0]) && SameShape(lower[1], lowerShapes_[1])) {
+    // Soft edges show every fraction of a pixel the hands turn by.
+    const bool turned = FSmooth && (FHands.Hands[0].Angle != lowerAngles_[0] || FHands.Hands[1].Angle != lowerAngles_[1]);
+    if (!turned && SameShape(lower[0], lowerShapes_[0]) && SameShape(lower[1], lowerShapes_[1])) {
       // Most seconds only the seconds hand moves: the hour and minute hands
       // come back with the face from the picture kept under the seconds
       // hand.
@@ -214,6 +216,7 @@ void TTocsal::DrawLowerHands() {
   if (!FHands.Defined) return;
   for (int i = 0; i < 2; ++i) {
     lowerShapes_[std::size_t(i)] = HandShape(Drawing(i));
+    lowerAngles_[std::size_t(i)] = FHands.Hands[i].Angle;
     DrawHand(Drawing(i));
   }
   lowerArea_ = handsArea_;

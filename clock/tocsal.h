@@ -281,6 +281,7 @@ class TTocsal : public TObject {
   TBitmap keptLower_;
   bool faceKept_ = false;
   std::array<THandShape, 2> lowerShapes_;
+  std::array<double, 2> lowerAngles_{0, 0};
   TRect lowerArea_;
   TRect upperArea_;
   // What the last RenderHands can have changed.

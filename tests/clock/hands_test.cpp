@@ -66,6 +66,35 @@ TEST_F(ClockTest, ThinHandsAreBlackOrTheirOwnColour) {
   EXPECT_EQ(secondShape.Passes[0].Colour, RGB(46, 41, 10));
 }
 
+// With soft edges a hand thinner than a pixel keeps its own colour, its
+// edge blended with the face, instead of the dark line.
+TEST_F(ClockTest, SmoothThinHandsKeepTheirColour) {
+  struct Row {
+    const char* name;
+    bool smooth;
+    bool ownColour;
+  } rows[] = {{"hard", false, false}, {"smooth", true, true}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    clock->SetFacePicture(nullptr);
+    clock->ApplyHandStyle("Antique");
+    Probe(clock).FHands.Hands[0].Width = 4;  // the hour hand as thin as the minute hand
+    clock->SetSmooth(row.smooth);
+    clock->SetSize(20);
+    clock->Redraw();
+    const TBitmap& buffer = *Probe(clock).FBuffer;
+    int yellow = 0, blended = 0;
+    for (int y = 0; y < buffer.Height(); ++y)
+      for (int x = 0; x < buffer.Width(); ++x) {
+        const TColor c = buffer.Pixel(x, y);
+        yellow += GetRValue(c) > 150 && GetBValue(c) < 140;
+        blended += GetRValue(c) > 200 && GetRValue(c) < 250 && GetBValue(c) > 140 && GetBValue(c) < 250;
+      }
+    EXPECT_EQ(yellow > 0, row.ownColour);
+    EXPECT_EQ(blended > 0, row.smooth) << "soft edges between the hand and the white face";
+  }
+}
+
 TEST_F(ClockTest, SecondHandRingsByDialAndSize) {
   clock->SetFacePicture(nullptr);
   struct Row {
