@@ -163,30 +163,3 @@ TRect FillEllipse(TBitmap& target, TSpot centre, double rx, double ry, double ri
   });
   return box;
 }
-
-std::vector<unsigned char> EllipseCover(int width, int height) {
-  std::vector<unsigned char> cover(std::size_t(std::max(width, 0)) * std::size_t(std::max(height, 0)), 0);
-  if (width <= 0 || height <= 0) return cover;
-  // Finer than the hands: the rim is drawn once per size and every pixel
-  // of its edge shows against the desktop.
-  constexpr int Rows = 16;
-  const double cx = width / 2.0, cy = height / 2.0, rx = width / 2.0, ry = height / 2.0;
-  std::vector<double> row(static_cast<std::size_t>(width));
-  for (int y = 0; y < height; ++y) {
-    std::fill(row.begin(), row.end(), 0.0);
-    for (int k = 0; k < Rows; ++k) {
-      const double dy = (y + (k + 0.5) / Rows - cy) / ry;
-      if (dy * dy >= 1) continue;
-      const double half = rx * std::sqrt(1 - dy * dy);
-      const double x0 = cx - half, x1 = cx + half;
-      for (int x = std::max(0, int(std::floor(x0))); x < std::min(width, int(std::ceil(x1))); ++x) {
-        const double part = std::min(x1, x + 1.0) - std::max(x0, double(x));
-        if (part > 0) row[std::size_t(x)] += part / Rows;
-      }
-    }
-    for (int x = 0; x < width; ++x)
-      cover[std::size_t(y) * std::size_t(width) + std::size_t(x)] =
-          static_cast<unsigned char>(std::lround(std::min(1.0, row[std::size_t(x)]) * 255));
-  }
-  return cover;
-}

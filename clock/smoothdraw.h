@@ -26,7 +26,3 @@ TRect FillConvex(TBitmap& target, const std::vector<TSpot>& corners, TColor colo
 // The ellipse about centre with half-axes rx and ry; with ring > 0 only a
 // band of that width inside its edge.
 TRect FillEllipse(TBitmap& target, TSpot centre, double rx, double ry, double ring, TColor colour);
-
-// The part (0 to 255) of each pixel of a width by height box that the
-// ellipse inscribed in it covers, row by row.
-std::vector<unsigned char> EllipseCover(int width, int height);

@@ -53,6 +53,7 @@ TTocsal::TTocsal(TForm* window, TBitmap* carrier) {
   FWindow->SetCursor(crDrag);
   FWindow->Hide();
   FWindow->SetBorderless(true);
+  FWindow->SetSoftEdge(true);
   FWindow->SetCaption("");
   FWindow->SetColor(clWhite);
 

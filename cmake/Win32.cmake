@@ -46,6 +46,7 @@ set(TOCSAL_WIN32_TESTS common support language itembox textpicture shell clock p
 # Test files that need the toolkit or POSIX processes.
 set(TOCSAL_WIN32_LEAVE_OUT_test_platform application_test.cpp instancechannel_test.cpp)
 set(TOCSAL_WIN32_LEAVE_OUT_test_support hostilefiles_test.cpp)
+set(TOCSAL_WIN32_LEAVE_OUT_test_clock devicepixels_test.cpp)
 # The chime cases play in real time through the MCI sequencer here (the
 # test MIDI mapper hears them): left out are those that take minutes
 # (sequences, watches) or most of half a minute and are covered by

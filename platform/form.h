@@ -103,6 +103,10 @@ class TForm : public TObject {
   const TRegion& WindowRgn() const { return region_; }
   // Whether the client point lies inside the window's shape.
   bool ShapeContains(int x, int y) const;
+  // Where the desktop composes its windows, the region's edge is drawn soft
+  // and the desktop shows outside it (the region still takes the clicks);
+  // elsewhere the region's hard edge as ever. Set before the first Show.
+  void SetSoftEdge(bool soft) { softEdge_ = soft; }
 
   // The window's canvas: draws straight to the window inside OnPaint;
   // outside it, a draw asks for a repaint of the covered area.
@@ -152,4 +156,5 @@ class TForm : public TObject {
   TColor colour_ = clWhite;
   std::string caption_;
   TRegion region_;
+  bool softEdge_ = false;
 };

@@ -8,6 +8,7 @@
 #include <QCloseEvent>
 #include <QContextMenuEvent>
 #include <QEventLoop>
+#include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -17,6 +18,7 @@
 #include <QTimer>
 #include <QWindow>
 #include <algorithm>
+#include <vector>
 
 #include "platform/application.h"
 #include "platform/canvas.h"
@@ -182,7 +184,9 @@ class TForm::Native : public QWidget {
 
   // Everything the window manager reads at the map is in place before it.
   void Map() {
+    PrepareSoftEdge();
     const xwindow::Window window = Window();
+    if (composited_) ApplyMask();
     FixNativeSize();
     ownChange = true;
     setGeometry(place);
@@ -247,12 +251,75 @@ class TForm::Native : public QWidget {
     return {(width() - place.width()) / 2, (height() - place.height()) / 2};
   }
 
+  // The region in the widget's coordinates, or in the server's pixels.
+  QRegion Shape(qreal ratio = 1) const {
+    const TRect& b = owner_->region_.Box;
+    const QRect box(qRound(b.Left * ratio), qRound(b.Top * ratio), qRound(b.Width() * ratio),
+                    qRound(b.Height() * ratio));
+    const QPoint offset(qRound(Offset().x() * ratio), qRound(Offset().y() * ratio));
+    return QRegion(box, owner_->region_.Ellipse ? QRegion::Ellipse : QRegion::Rectangle).translated(offset);
+  }
+
   void ApplyMask() {
     const TRect& b = owner_->region_.Box;
     if (b.Width() <= 0 || b.Height() <= 0) return;
-    QRegion shape = owner_->region_.Ellipse ? QRegion(b.Left, b.Top, b.Width(), b.Height(), QRegion::Ellipse)
-                                             : QRegion(b.Left, b.Top, b.Width(), b.Height());
-    setMask(shape.translated(Offset()));
+    if (composited_) {
+      // The compositor shows the soft edge; the shape only takes clicks.
+      clearMask();
+      std::vector<xwindow::Box> boxes;
+      for (const QRect& r : Shape(devicePixelRatioF())) boxes.push_back({r.x(), r.y(), r.width(), r.height()});
+      xwindow::SetInputShape(Window(), boxes);
+      inputShaped_ = true;
+      return;
+    }
+    setMask(Shape());
+    if (inputShaped_) xwindow::SetInputShape(Window(), {});
+    inputShaped_ = false;
+  }
+
+  // A window that is to have a soft edge gets an alpha channel, which the
+  // toolkit can give it only when it makes the native window: so before
+  // the one map, and only where a compositor shows it.
+  void PrepareSoftEdge() {
+    if (testAttribute(Qt::WA_WState_Created) || !owner_->softEdge_ || !owner_->borderless_ || !xwindow::Available())
+      return;
+    xwindow::WatchCompositor([this](bool runs) { CompositorChanged(runs); });
+    if (!xwindow::CompositorRuns()) return;
+    setAttribute(Qt::WA_TranslucentBackground);
+    translucent_ = true;
+    composited_ = true;
+  }
+
+  // Without a compositor the alpha channel shows as nothing: the window is
+  // drawn opaque and cut by the hard shape, as it is without one.
+  void CompositorChanged(bool runs) {
+    const bool now = translucent_ && runs;
+    if (now == composited_) return;
+    composited_ = now;
+    ApplyMask();
+    update();
+  }
+
+  // The part of each pixel inside the region, as alpha, at the server's
+  // pixels: the soft edge is one of them wide.
+  const QImage& EdgeAlpha() {
+    const qreal ratio = devicePixelRatioF();
+    const QSize pixels(qRound(place.width() * ratio), qRound(place.height() * ratio));
+    const TRect& b = owner_->region_.Box;
+    const QRectF box(b.Left, b.Top, b.Width(), b.Height());
+    if (edgeAlpha_.size() != pixels || edgeAlpha_.devicePixelRatio() != ratio || edgeBox_ != box) {
+      edgeAlpha_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+      edgeAlpha_.setDevicePixelRatio(ratio);
+      edgeAlpha_.fill(Qt::transparent);
+      QPainter p(&edgeAlpha_);
+      p.setRenderHint(QPainter::Antialiasing);
+      p.setPen(Qt::NoPen);
+      p.setBrush(Qt::black);
+      if (owner_->region_.Ellipse) p.drawEllipse(box);
+      else p.drawRect(box);
+      edgeBox_ = box;
+    }
+    return edgeAlpha_;
   }
 
  protected:
@@ -278,6 +345,10 @@ class TForm::Native : public QWidget {
       }
     }
     canvas->active = nullptr;
+    if (composited_) {
+      painter.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+      painter.drawImage(QPointF(0, 0), EdgeAlpha());
+    }
   }
   void resizeEvent(QResizeEvent*) override {
     if (!owner_->borderless_) return;
@@ -398,6 +469,11 @@ class TForm::Native : public QWidget {
   xwindow::States statesNow_;
   QSize refused_;
   Qt::MouseButton pressed_ = Qt::NoButton;
+  bool translucent_ = false;
+  bool composited_ = false;
+  bool inputShaped_ = false;
+  QImage edgeAlpha_;
+  QRectF edgeBox_;
 };
 
 // Shows the form every key pressed in it before the control with the focus
@@ -615,9 +691,10 @@ void TForm::SetWindowRgn(const TRegion& region, bool redraw) {
 }
 
 bool TForm::ShapeContains(int x, int y) const {
-  QRegion mask = native_->mask();
+  const TRect& b = region_.Box;
   const QPoint at = QPoint(x, y) + native_->Offset();
-  return mask.isEmpty() ? QRect(QPoint(), native_->place.size()).contains(x, y) : mask.contains(at);
+  return b.Width() <= 0 || b.Height() <= 0 ? QRect(QPoint(), native_->place.size()).contains(x, y)
+                                           : native_->Shape().contains(at);
 }
 
 TCanvas& TForm::Canvas() { return *canvas_; }

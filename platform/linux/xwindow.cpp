@@ -12,7 +12,9 @@
 #include <map>
 #include <string>
 #include <vector>
+#include <xcb/shape.h>
 #include <xcb/xcb.h>
+#include <xcb/xfixes.h>
 
 namespace xwindow {
 namespace {
@@ -80,11 +82,32 @@ std::map<xcb_window_t, Listener>& Listeners() {
   return listeners;
 }
 
+std::function<void(bool)>& CompositorWatcher() {
+  static std::function<void(bool)> watcher;
+  return watcher;
+}
+
+// The first event number of XFixes, once its selection events are asked
+// for; 0 before.
+int& FixesFirstEvent() {
+  static int first = 0;
+  return first;
+}
+
 class StructureFilter final : public QAbstractNativeEventFilter {
  public:
   bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
-    if (type != "xcb_generic_event_t" || Listeners().empty()) return false;
+    if (type != "xcb_generic_event_t") return false;
     auto* event = static_cast<xcb_generic_event_t*>(message);
+    if (FixesFirstEvent() && (event->response_type & 0x7F) == FixesFirstEvent() + XCB_XFIXES_SELECTION_NOTIFY) {
+      auto* e = reinterpret_cast<xcb_xfixes_selection_notify_event_t*>(event);
+      if (e->selection == Atom("_NET_WM_CM_S0") && CompositorWatcher()) {
+        const std::function<void(bool)> watcher = CompositorWatcher();
+        watcher(e->owner != XCB_WINDOW_NONE);
+      }
+      return false;
+    }
+    if (Listeners().empty()) return false;
     const bool synthetic = event->response_type & 0x80;
     switch (event->response_type & 0x7F) {
       case XCB_CONFIGURE_NOTIFY: {
@@ -228,14 +251,66 @@ bool WindowManagerMoves() {
   return false;
 }
 
-void Listen(Window window, Listener listener) {
+void InstallFilter() {
   static StructureFilter* filter = nullptr;
-  if (!Available() || !window) return;
   if (!filter) {
     filter = new StructureFilter;
     qGuiApp->installNativeEventFilter(filter);
   }
+}
+
+void Listen(Window window, Listener listener) {
+  if (!Available() || !window) return;
+  InstallFilter();
   Listeners()[window] = std::move(listener);
+}
+
+bool CompositorRuns() {
+  xcb_connection_t* c = Connection();
+  if (!c) return false;
+  const xcb_atom_t selection = Atom("_NET_WM_CM_S0");
+  if (selection == XCB_ATOM_NONE) return false;
+  Freed<xcb_get_selection_owner_reply_t> reply{
+      xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, selection), nullptr)};
+  return reply && reply->owner != XCB_WINDOW_NONE;
+}
+
+void WatchCompositor(std::function<void(bool runs)> changed) {
+  xcb_connection_t* c = Connection();
+  if (!c) return;
+  CompositorWatcher() = std::move(changed);
+  if (FixesFirstEvent()) return;
+  const xcb_query_extension_reply_t* fixes = xcb_get_extension_data(c, &xcb_xfixes_id);
+  if (!fixes || !fixes->present) return;
+  // The server answers selection requests only of a client that told it
+  // which version it speaks.
+  Freed<xcb_xfixes_query_version_reply_t> version{
+      xcb_xfixes_query_version_reply(c, xcb_xfixes_query_version(c, 5, 0), nullptr)};
+  if (!version) return;
+  InstallFilter();
+  FixesFirstEvent() = fixes->first_event;
+  xcb_xfixes_select_selection_input(c, Root(c), Atom("_NET_WM_CM_S0"),
+                                    XCB_XFIXES_SELECTION_EVENT_MASK_SET_SELECTION_OWNER |
+                                        XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_WINDOW_DESTROY |
+                                        XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_CLIENT_CLOSE);
+  xcb_flush(c);
+}
+
+void SetInputShape(Window window, const std::vector<Box>& boxes) {
+  xcb_connection_t* c = Connection();
+  if (!c || !window) return;
+  const xcb_query_extension_reply_t* shape = xcb_get_extension_data(c, &xcb_shape_id);
+  if (!shape || !shape->present) return;
+  if (boxes.empty()) {
+    xcb_shape_mask(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, window, 0, 0, XCB_NONE);
+  } else {
+    std::vector<xcb_rectangle_t> rects;
+    for (const Box& b : boxes)
+      rects.push_back({std::int16_t(b.x), std::int16_t(b.y), std::uint16_t(b.width), std::uint16_t(b.height)});
+    xcb_shape_rectangles(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, XCB_CLIP_ORDERING_UNSORTED, window, 0, 0,
+                         std::uint32_t(rects.size()), rects.data());
+  }
+  xcb_flush(c);
 }
 
 void StopListening(Window window) { Listeners().erase(window); }

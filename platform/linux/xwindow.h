@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace xwindow {
 
@@ -43,6 +44,19 @@ std::optional<std::pair<int, int>> RootPlace(Window window);
 void RequestSize(Window window, int width, int height);
 // Whether a window manager runs and supports _NET_WM_MOVERESIZE.
 bool WindowManagerMoves();
+
+// Whether a compositing manager runs (_NET_WM_CM_S0 has an owner): windows
+// with an alpha channel then show what lies behind them.
+bool CompositorRuns();
+// Called on the main thread whenever a compositing manager starts or stops.
+void WatchCompositor(std::function<void(bool runs)> changed);
+// A box in the server's pixels.
+struct Box {
+  int x, y, width, height;
+};
+// Only these boxes of the window take the pointer; clicks elsewhere reach
+// the window below. No boxes: the whole window (its bounding shape) again.
+void SetInputShape(Window window, const std::vector<Box>& boxes);
 
 // Structure events of a window of ours, before the toolkit handles them.
 struct Listener {

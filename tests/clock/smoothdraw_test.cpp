@@ -117,19 +117,3 @@ TEST(FillEllipse, ADiscAndARingHoldTheirArea) {
     EXPECT_EQ(target.Pixel(7, 7), row.ring > 0 ? clWhite : RGB(0, 0, 0));
   }
 }
-
-TEST(EllipseCover, InsideWholeOutsideNoneAndTheRimBetween) {
-  const std::vector<unsigned char> cover = EllipseCover(40, 20);
-  ASSERT_EQ(cover.size(), 800u);
-  EXPECT_EQ(cover[10 * 40 + 20], 255);
-  EXPECT_EQ(cover[0], 0);
-  EXPECT_EQ(cover[19 * 40 + 39], 0);
-  double area = 0;
-  int between = 0;
-  for (unsigned char c : cover) {
-    area += c / 255.0;
-    between += c > 0 && c < 255;
-  }
-  EXPECT_NEAR(area, M_PI * 20 * 10, 1.0);
-  EXPECT_GT(between, 40) << "a rim of partly covered pixels all round";
-}

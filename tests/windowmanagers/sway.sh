@@ -5,11 +5,12 @@
 # a window's own moves) instead of the clock chasing the pointer; a Minimize
 # the compositor ignores leaves the clock counted as shown, so the menu
 # offers Minimize again; tiled after all, it shows its picture at its own
-# size in the middle. The headless seat has no pointer of its own, so the
-# compositor's part of the drag is not driven here.
+# size in the middle; composited, the corners outside the ellipse show the
+# window behind and pass its clicks on. The headless seat has no pointer of
+# its own, so the compositor's part of the drag is not driven here.
 source "$(dirname "$0")/wmlib.sh"
 WM=sway
-need sway Xwayland swaymsg xhost xev python3
+need sway Xwayland swaymsg xhost xev python3 grim xlogo
 
 # sway refuses to run as root: as nobody then, in folders of its own.
 SW=$(mktemp -d /tmp/tocsal-sway.XXXXXX)
@@ -130,6 +131,42 @@ corner=$(at 20 20)
 echo "  tiled at ${tw}x$th: rim $rim, corner $corner"
 check centred tiled test "$rim" != "0,0,0" -a "$rim" != "255,255,255"
 check uncut tiled test "$corner" = "0,0,0" -o "$corner" = "255,255,255"
+kill -TERM "$APP"
+expect_exit 0
+
+echo "5. composited: outside the ellipse the window behind shows and takes the clicks"
+# A window of one colour fills the screen behind the clock.
+xlogo -bg '#208040' -fg '#208040' >"$W/xlogo.log" 2>&1 &
+PIDS+=($!)
+wait_for sh -c 'swaymsg -t get_tree | grep -q "\"class\": \"XLogo\""' || fail "the window behind did not appear"
+behind=$(xdotool search --class XLogo | head -n 1)
+xev -id "$behind" -event button >"$W/behind.log" 2>&1 &
+PIDS+=($!)
+write_settings "Mute=1" "SystemTray=0"
+start_program
+wait_for floats_at 232 || fail "the clock does not float at its own size"
+sleep 1.5
+read -r _ x y _ _ <<<"$(clock_node)"
+WAYLAND_DISPLAY="$SW/xdg/wayland-1" grim "$W/screen.png" || fail "no picture of the screen"
+shown() { convert "$W/screen.png" -crop "1x1+$1+$2" -depth 8 txt:- | tail -n 1 | sed -E 's/.*\(([0-9]+),([0-9]+),([0-9]+).*/\1,\2,\3/'; }
+corners=""
+for at in "2 2" "229 2" "2 229" "229 229" "20 20" "211 211"; do
+  read -r cx cy <<<"$at"
+  corners+=" $(shown $((x + cx)) $((y + cy)))"
+done
+# Along the middle row into the rim, for the log: the window behind, a pixel
+# of both, the dial.
+row=$(for i in 0 1 2 3 4 5; do shown $((x + i)) $((y + 116)); done | tr '\n' ' ')
+echo "  corners:$corners; the row into the rim: $row"
+check alpha composited sh -c "xwininfo -id $(xdotool search --onlyvisible --pid "$APP" | head -n 1) | grep -q 'Depth: 32'"
+check seen_through composited test "$(echo $corners | tr ' ' '\n' | sort -u)" = "32,128,64"
+xdotool mousemove $((x + 6)) $((y + 6)) click 1
+sleep 0.5
+check click_through composited grep -q ButtonPress "$W/behind.log"
+: >"$W/behind.log"
+xdotool mousemove $((x + 116)) $((y + 60)) click 1
+sleep 0.5
+check face_takes_click composited test ! -s "$W/behind.log" -o -z "$(grep ButtonPress "$W/behind.log" || true)"
 kill -TERM "$APP"
 expect_exit 0
 report
