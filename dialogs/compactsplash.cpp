@@ -1,6 +1,7 @@
 #include "dialogs/compactsplash.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/application.h"
 #include "platform/controls.h"
@@ -76,7 +77,7 @@ void TCompactSplash::MakeControls() {
       pressed->OnClick(pressed);
   };
   FImage->SetPicture(FPicture);
-  FImage->SetBounds(0, 0, FPicture.Width(), FPicture.Height());
+  FImage->SetBounds(0, 0, PictureUnits(FPicture.Width()), PictureUnits(FPicture.Height()));
 }
 
 TCompactSplash::~TCompactSplash() {
@@ -98,6 +99,12 @@ void TCompactSplash::Detach() {
   });
 }
 
+// The picture may have more pixels than the window has units (a screen at
+// 150 or 200 %).
+int TCompactSplash::PictureUnits(int pixels) const {
+  return FPicture.PixelRatio == 1.0 ? pixels : int(std::lround(pixels / FPicture.PixelRatio));
+}
+
 void TCompactSplash::SetPicture(const TBitmap& picture) {
   TBitmap copy;
   copy.Assign(picture);
@@ -109,7 +116,7 @@ void TCompactSplash::SetPicture(TBitmap&& picture) {
     FPicture.TakeOver(picture);
     if (!FImage) return;
     FImage->SetPicture(FPicture);
-    FImage->SetBounds(0, 0, FPicture.Width(), FPicture.Height());
+    FImage->SetBounds(0, 0, PictureUnits(FPicture.Width()), PictureUnits(FPicture.Height()));
   });
 }
 
@@ -162,7 +169,7 @@ void TCompactSplash::ShowAbout() {
   Guard([&] {
     if (FOnShow) FOnShow(this);
     MakeWindow();
-    FForm->SetClientSize(FPicture.Width(), FPicture.Height());
+    FForm->SetClientSize(PictureUnits(FPicture.Width()), PictureUnits(FPicture.Height()));
     FForm->SetCaption(Translate(Plain(AboutTitle())) + Plain(FProductName));
     FForm->SetBorderStyle(bsSingle);
     FForm->OnKeyDown = [this](TObject* sender, int& key, TShiftState shift) { BoxKeyDown(sender, key, shift); };

@@ -63,6 +63,7 @@ class TCompactSplash : public TObject {
   TFont FFont;
 
  private:
+  int PictureUnits(int pixels) const;
   void MakeWindow();
   void MakeControls();
   void FillRows();

@@ -1,5 +1,7 @@
 #include "shell/mainform.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -222,23 +224,25 @@ void TForm1::FrameAboutPicture(TBitmap* bitmap) {
   Guard([&] {
     TBitmap clock;
     clock.Assign(*bitmap);
-    const int width = 400;
-    const int height = clock.Height() + 90;
+    // The clock's picture has the screen's pixels; the frame is drawn in
+    // them too, its sizes in units times the ratio.
+    const double ratio = clock.PixelRatio;
+    auto pixels = [ratio](int units) { return ratio == 1.0 ? units : int(std::lround(units * ratio)); };
+    const int width = pixels(400);
+    const int height = clock.Height() + pixels(90);
+    const int line = std::max(1, pixels(1));
     bitmap->SetSize(width, height);
     bitmap->Transparent = false;
+    bitmap->PixelRatio = ratio;
     TCanvas& canvas = bitmap->Canvas();
     canvas.Brush.Color = clWhite;
     canvas.Brush.Style = bsSolid;
     canvas.FillRect(TRect{0, 0, width, height});
-    canvas.Draw((width - clock.Width()) / 2, 12, clock);
-    for (int x = 0; x < width; ++x) {
-      bitmap->SetPixel(x, 0, clBlack);
-      bitmap->SetPixel(x, height - 1, clBlack);
-    }
-    for (int y = 0; y < height; ++y) {
-      bitmap->SetPixel(0, y, clBlack);
-      bitmap->SetPixel(width - 1, y, clBlack);
-    }
+    canvas.Draw((width - clock.Width()) / 2, pixels(12), clock);
+    canvas.Brush.Color = clBlack;
+    for (const TRect& edge : {TRect{0, 0, width, line}, TRect{0, height - line, width, height}, TRect{0, 0, line, height},
+                              TRect{width - line, 0, width, height}})
+      canvas.FillRect(edge);
   });
 }
 

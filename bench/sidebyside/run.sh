@@ -5,7 +5,7 @@
 # Markdown table of the medians and Tocsal's ratio to each peer.
 #
 #   run.sh [--seconds N] [--rounds N] [--starts N] [--quick] [--all | --only "name name..."]
-#          [--extra "name|window-pattern|command"]...
+#          [--extra "name|window-pattern|command"]... [--dpi N]
 #
 # --quick is one round of 10 s. Names: tocsal floor (the cheapest Qt
 # program of the clock's size and shape: frameless, elliptical, repainted
@@ -15,6 +15,8 @@
 # (the same tick from a thread). Programs come from $TOCSAL_BUILD_DIR (default
 # build/); the peers from the Debian packages x11-apps and buici-clock.
 # --extra adds a program (for instance an older build of Tocsal).
+# --dpi N sets the screen's Xft.dpi, which the Qt programs follow: 192 is a
+# screen at 200 %, where they draw twice the pixels each way.
 # --starts N (default 5): after each idle measurement the program is also
 # started N more times in a row with the same home (bench/idle/starts.sh);
 # the start column is the median of all those starts, since one start a
@@ -25,7 +27,7 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
 build=${TOCSAL_BUILD_DIR:-$root/build}
-seconds=60 rounds=3 starts=5 only="tocsal floor xclock oclock buici-clock" extras=()
+seconds=60 rounds=3 starts=5 only="tocsal floor xclock oclock buici-clock" extras=() dpi=
 while [ $# -gt 0 ]; do
   case $1 in
     --seconds) seconds=$2; shift 2 ;;
@@ -35,18 +37,19 @@ while [ $# -gt 0 ]; do
     --only) only=$2; shift 2 ;;
     --all) only=""; shift ;;
     --extra) extras+=("$2"); shift 2 ;;
-    *) echo "usage: $0 [--seconds N] [--rounds N] [--starts N] [--quick] [--all | --only NAMES] [--extra 'name|pattern|command']" >&2; exit 2 ;;
+    --dpi) dpi=$2; shift 2 ;;
+    *) echo "usage: $0 [--seconds N] [--rounds N] [--starts N] [--quick] [--all | --only NAMES] [--extra 'name|pattern|command'] [--dpi N]" >&2; exit 2 ;;
   esac
 done
 
 missing=()
-for tool in Xvfb xdotool xev oclock xclock buici-clock; do command -v "$tool" >/dev/null || missing+=("$tool"); done
+for tool in Xvfb xdotool xev xrdb oclock xclock buici-clock; do command -v "$tool" >/dev/null || missing+=("$tool"); done
 if [ ${#missing[@]} -gt 0 ]; then
   if [ "$(id -u)" -eq 0 ]; then
     DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends -o DPkg::Lock::Timeout=900 \
-      xvfb xauth xdotool x11-apps x11-utils buici-clock >/dev/null
+      xvfb xauth xdotool x11-apps x11-utils x11-xserver-utils buici-clock >/dev/null
   else
-    echo "missing: ${missing[*]}; install: sudo apt-get install xvfb xauth xdotool x11-apps x11-utils buici-clock" >&2
+    echo "missing: ${missing[*]}; install: sudo apt-get install xvfb xauth xdotool x11-apps x11-utils x11-xserver-utils buici-clock" >&2
     exit 1
   fi
 fi
@@ -86,6 +89,7 @@ exec 3>&-
 for _ in $(seq 100); do [ -s "$W/display" ] && break; sleep 0.1; done
 [ -s "$W/display" ] || { echo "Xvfb did not start" >&2; exit 1; }
 export DISPLAY=":$(cat "$W/display")"
+[ -z "$dpi" ] || echo "Xft.dpi: $dpi" | xrdb -merge
 unset WAYLAND_DISPLAY XDG_DATA_HOME XDG_CONFIG_HOME
 
 # Waits when the next quarter hour would fall inside the next measurement

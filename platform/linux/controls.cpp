@@ -186,7 +186,9 @@ void TImage::SetPicture(const TBitmap& picture) {
         if ((line[x] & 0xFFFFFF) == key) line[x] = 0;
     }
   }
-  label->setPixmap(QPixmap::fromImage(image));
+  QPixmap pixmap = QPixmap::fromImage(image);
+  pixmap.setDevicePixelRatio(picture.PixelRatio);
+  label->setPixmap(pixmap);
 }
 
 // --- TLabel ---
