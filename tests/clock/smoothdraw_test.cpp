@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 
 #include "clock/smoothdraw.h"
 #include "platform/bitmap.h"
@@ -104,7 +105,7 @@ TEST(FillEllipse, ADiscAndARingHoldTheirArea) {
     const char* name;
     double ring;
     double area;
-  } rows[] = {{"disc", 0, M_PI * 25}, {"ring", 1, M_PI * (25 - 16)}};
+  } rows[] = {{"disc", 0, std::numbers::pi * 25}, {"ring", 1, std::numbers::pi * (25 - 16)}};
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
     TBitmap target;
