@@ -92,24 +92,24 @@ void TTocsal::SetDial(const std::string& name) {
     const std::size_t index = IndexOfName(dials, name, 1);
     if (index >= dials.size()) return;
     FDialName = dials[index];
-    auto load = [&](const std::string& itemName, TBitmap& into) {
-      return GuardValue(false, [&] {
-        TMemoryStream stream;
-        int item = FBox->Find(itemName, "*");
-        if (item >= 0) FBox->ExtractToStream(FBox->Items(item), stream);
-        stream.SetPosition(0);
-        into.LoadFromStream(stream);
-        return true;
-      });
-    };
     auto picture = std::make_unique<TBitmap>();
-    load(FDialName + ".bmp", *picture);
+    LoadBoxPicture(FDialName + ".bmp", *picture);
     // The dial drawn at twice its size travels beside it under a name the
-    // dial list passes over.
-    TBitmap large;
-    const bool hasLarge = FBox->Find(FDialName + LargeDialSuffix, "*") >= 0 && load(FDialName + LargeDialSuffix, large);
+    // dial list passes over; it is read when a render first needs it.
+    if (FBox->Find(FDialName + LargeDialSuffix, "*") >= 0) largeItemNext_ = FDialName + LargeDialSuffix;
     ApplyHandStyle(FDialName);
-    SetFacePicture(picture.get(), hasLarge ? &large : nullptr);
+    SetFacePicture(picture.get());
+  });
+}
+
+bool TTocsal::LoadBoxPicture(const std::string& itemName, TBitmap& into) {
+  return GuardValue(false, [&] {
+    TMemoryStream stream;
+    int item = FBox->Find(itemName, "*");
+    if (item >= 0) FBox->ExtractToStream(FBox->Items(item), stream);
+    stream.SetPosition(0);
+    into.LoadFromStream(stream);
+    return true;
   });
 }
 

@@ -65,13 +65,10 @@ void TTocsal::SetFacePicture(TBitmap* picture, TBitmap* large) {
     int w = picture ? IntMax(picture->Width(), 1) : 300;
     int h = picture ? IntMax(picture->Height(), 1) : 300;
     MakeFace(*FFace, w, h, picture, FWindow->Color());
-    // A large picture of any other size is not this dial's.
-    if (picture && large && large->Width() == 2 * w && large->Height() == 2 * h) {
-      MakeFace(faceLarge_, 2 * w, 2 * h, large, FWindow->Color());
-      faceLarge_.Transparent = true;
-    } else {
-      faceLarge_.SetSize(0, 0);
-    }
+    faceLarge_.SetSize(0, 0);
+    largeItem_ = picture ? largeItemNext_ : std::string();
+    largeItemNext_.clear();
+    if (picture && large) MakeLargeFace(*large);
     scaledKnown_ = false;
     SetSize(FSize);
     FFace->Transparent = true;
@@ -89,7 +86,21 @@ int TTocsal::DeviceSide(int units) const {
 double TTocsal::HubX() const { return (FCentreX + 0.5) * FBuffer->Width() / FFace->Width() - 0.5; }
 double TTocsal::HubY() const { return (FCentreY + 0.5) * FBuffer->Height() / FFace->Height() - 0.5; }
 
+// A large picture of any other size than twice the face's is not this
+// dial's.
+void TTocsal::MakeLargeFace(const TBitmap& large) {
+  const int w = FFace->Width(), h = FFace->Height();
+  if (large.Width() != 2 * w || large.Height() != 2 * h) return;
+  MakeFace(faceLarge_, 2 * w, 2 * h, &large, FWindow->Color());
+  faceLarge_.Transparent = true;
+}
+
 const TBitmap& TTocsal::ScaledFace(int w, int h) {
+  if (faceLarge_.Empty() && !largeItem_.empty()) {
+    TBitmap large;
+    if (LoadBoxPicture(largeItem_, large)) MakeLargeFace(large);
+    largeItem_.clear();
+  }
   if (!scaledKnown_ || scaledFace_.Width() != w || scaledFace_.Height() != h) {
     const TBitmap& source = faceLarge_.Empty() ? *FFace : faceLarge_;
     AreaAverage(scaledFace_, w, h, source, FWindow->Color());

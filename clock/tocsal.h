@@ -243,6 +243,11 @@ class TTocsal : public TObject {
   double HubX() const;
   double HubY() const;
   const TBitmap& ScaledFace(int w, int h);
+  // The item of the large face, read on first need; the next face's.
+  std::string largeItem_;
+  std::string largeItemNext_;
+  bool LoadBoxPicture(const std::string& itemName, TBitmap& into);
+  void MakeLargeFace(const TBitmap& large);
   void DrawSmoothHand(const THandDrawing& hand);
   void DrawSmoothCap(TColor colour);
   void IncludeBox(const TRect& box);

@@ -93,8 +93,10 @@ TApplication* Application();
 void ShowWindow(HWND wnd, int command);
 bool IsIconic(HWND wnd);
 
-// The primary screen's size in device pixels.
+// The primary screen's size in the units of a form's place.
 int ScreenWidth();
 int ScreenHeight();
+// The primary screen's device pixels per unit (2 at 200 %).
+double ScreenPixelRatio();
 // The mouse position on the screen.
 TPoint CursorPos();

@@ -1,9 +1,12 @@
 #include "tray/sysmenu.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <string>
 
+#include "platform/application.h"
+#include "platform/bitmap.h"
 #include "platform/form.h"
 #include "platform/guard.h"
 #include "platform/session.h"
@@ -32,7 +35,11 @@ TSysMenu* SysMenu() {
     instance = GuardValue<TSysMenu*>(nullptr, [] { return new TSysMenu; });
     Guard([] {
       if (!Application()->Icon) {
-        Application()->Icon = MakeClockIcon();
+        // Drawn at the screen's pixels: at 200 % the tray shows 64 of them.
+        const double ratio = ScreenPixelRatio();
+        Application()->Icon =
+            MakeClockIcon(ratio == 1.0 ? ClockIconSize : int(std::lround(ClockIconSize * ratio)));
+        Application()->Icon->PixelRatio = ratio;
         SetApplicationWindowIcon(*Application()->Icon);
       }
     });

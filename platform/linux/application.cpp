@@ -145,6 +145,11 @@ int ScreenHeight() {
   return screen ? screen->geometry().height() : 0;
 }
 
+double ScreenPixelRatio() {
+  QScreen* screen = QGuiApplication::primaryScreen();
+  return screen ? screen->devicePixelRatio() : 1.0;
+}
+
 TPoint CursorPos() {
   QPoint p = QCursor::pos();
   return TPoint{p.x(), p.y()};

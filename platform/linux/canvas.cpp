@@ -11,6 +11,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QPolygon>
+#include <QTransform>
 
 #include "platform/bitmap.h"
 #include "platform/linux/painter.h"
@@ -59,8 +60,9 @@ void CopyToWindow(QPainter& painter, const TRect& rect, const TRect& changeable,
 }
 
 // A picture of more pixels than the window has units (a screen at 150 or
-// 200 %) goes over pixel for pixel: the painter's own scaling would make
-// every unit of the window one pixel of the picture again.
+// 200 %) goes over pixel for pixel: the painter's scaling is undone, so the
+// copy is the plain one of an unscaled picture (a scaled one goes through
+// the toolkit's scaling, spread over its thread pool).
 void CopyDeviceToWindow(QPainter& painter, int x, int y, const TRect& changeable, const TBitmap& source) {
   constexpr int BandRows = 32;
   const double ratio = source.PixelRatio;
@@ -70,17 +72,20 @@ void CopyDeviceToWindow(QPainter& painter, int x, int y, const TRect& changeable
   const int bottom = std::min(source.Height(), int(std::ceil((changeable.Bottom - y) * ratio)));
   if (right <= left || bottom <= top) return;
   const int width = right - left;
+  painter.save();
+  painter.translate(x, y);
+  painter.setWorldTransform(QTransform::fromScale(1 / ratio, 1 / ratio), true);
   for (int bandTop = top; bandTop < bottom; bandTop += BandRows) {
     const int rows = std::min(BandRows, bottom - bandTop);
     QImage band(width, rows, QImage::Format_RGB32);
-    band.setDevicePixelRatio(ratio);
     for (int row = 0; row < rows; ++row) {
       const std::uint8_t* s = source.ScanLine(bandTop + row) + 3 * left;
       auto* d = reinterpret_cast<QRgb*>(band.scanLine(row));
       for (int column = 0; column < width; ++column, s += 3) d[column] = qRgb(s[2], s[1], s[0]);
     }
-    painter.drawImage(QPointF(x + left / ratio, y + bandTop / ratio), band);
+    painter.drawImage(QPoint(left, bandTop), band);
   }
+  painter.restore();
 }
 
 }  // namespace
@@ -111,6 +116,27 @@ void TCanvas::FillRect(const TRect& rect) {
   p->fillRect(QRect(rect.Left, rect.Top, rect.Width(), rect.Height()), ToQColor(Brush.Color));
 }
 
+// The toolkit spreads a fill of more than about a hundred spans (rows of a
+// shape, runs of its outline) over its thread pool, which wakes a dozen
+// threads for a fill of microseconds (the hands of a large clock on a
+// screen at 200 %): a large shape is drawn in tiles of fewer, each pixel as
+// it would be at once.
+template <typename Draw>
+void InTiles(QPainter& painter, const QRect& bounds, Draw draw) {
+  constexpr int Tile = 32;
+  if (bounds.height() <= Tile && bounds.width() <= Tile) {
+    draw();
+    return;
+  }
+  painter.save();
+  for (int top = bounds.top(); top <= bounds.bottom(); top += Tile)
+    for (int left = bounds.left(); left <= bounds.right(); left += Tile) {
+      painter.setClipRect(QRect(left, top, Tile, Tile));
+      draw();
+    }
+  painter.restore();
+}
+
 void TCanvas::Polygon(const std::vector<TPoint>& points) {
   auto scope = Begin();
   if (!scope) return;
@@ -119,7 +145,7 @@ void TCanvas::Polygon(const std::vector<TPoint>& points) {
   for (const TPoint& pt : points) polygon << QPoint(pt.x, pt.y);
   p->setPen(QPen(ToQColor(Pen.Color), 0));
   p->setBrush(Brush.Style == bsSolid ? QBrush(ToQColor(Brush.Color)) : QBrush(Qt::NoBrush));
-  p->drawPolygon(polygon);
+  InTiles(*p, polygon.boundingRect().adjusted(-1, -1, 1, 1), [&] { p->drawPolygon(polygon); });
 }
 
 void TCanvas::Ellipse(int x1, int y1, int x2, int y2) {

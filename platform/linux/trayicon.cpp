@@ -64,7 +64,9 @@ QIcon ToQIcon(const TBitmap& bitmap) {
         if ((line[x] & 0xFFFFFF) == (key & 0xFFFFFF)) line[x] = 0;
     }
   }
-  return QIcon(QPixmap::fromImage(image));
+  QPixmap pixmap = QPixmap::fromImage(image);
+  pixmap.setDevicePixelRatio(bitmap.PixelRatio);
+  return QIcon(pixmap);
 }
 
 std::string TipOf(const NOTIFYICONDATA& data) { return std::string(data.szTip, strnlen(data.szTip, sizeof data.szTip - 1)); }

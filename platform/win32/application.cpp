@@ -108,6 +108,9 @@ int ScreenWidth() { return win32::ScreenSize().Width; }
 
 int ScreenHeight() { return win32::ScreenSize().Height; }
 
+// The program is not marked DPI-aware: the system scales its windows.
+double ScreenPixelRatio() { return 1.0; }
+
 TPoint CursorPos() {
   win32::ScreenPoint p = win32::CursorPosition();
   return TPoint{p.X, p.Y};
