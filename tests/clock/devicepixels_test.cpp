@@ -11,6 +11,7 @@
 #include "clockfixture.h"
 #include "clock/fasttimer.h"
 #include "itembox/zipbox.h"
+#include "platform/linux/native.h"
 #include "platform/streams.h"
 #include "resources/carrier.h"
 
@@ -157,7 +158,7 @@ TEST_F(DevicePixels, PartialRedrawsEqualWholeRendersAndTheWindowShowsThemAsTheyA
           << hour_ << ":" << minute_ << ":" << second_;
     }
     const TBitmap& buffer = *Probe(clock).FBuffer;
-    const QImage shot = clock->FWindow->NativeWidget()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage shot = NativeWidgetOf(clock->FWindow)->grab().toImage().convertToFormat(QImage::Format_RGB32);
     ASSERT_EQ(shot.width(), buffer.Width());
     ASSERT_EQ(shot.height(), buffer.Height());
     int differing = 0;
