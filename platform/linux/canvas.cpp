@@ -34,29 +34,36 @@ class BitmapPainter final : public TCanvas::Native {
   QPainter painter_;
 };
 
-// An unscaled opaque copy onto a window, limited to the part that is being
-// repainted. The rows go over as 32-bit pixels, the window's own format, so
+// The pixels of box (in source's pixels) onto a window, source's (0, 0) at
+// offset. The rows go over as 32-bit pixels, the window's own format, so
 // Qt copies them plainly; and in bands short enough that Qt does not split
 // the copy over its thread pool, which would wake several threads for a
 // copy that takes microseconds.
-void CopyToWindow(QPainter& painter, const TRect& rect, const TRect& changeable, const TBitmap& source) {
+void CopyBands(QPainter& painter, const TBitmap& source, const TRect& box, const QPoint& offset) {
   constexpr int BandRows = 32;
+  const int width = box.Right - box.Left;
+  for (int bandTop = box.Top; bandTop < box.Bottom; bandTop += BandRows) {
+    const int rows = std::min(BandRows, box.Bottom - bandTop);
+    QImage band(width, rows, QImage::Format_RGB32);
+    for (int y = 0; y < rows; ++y) {
+      const std::uint8_t* s = source.ScanLine(bandTop + y) + 3 * box.Left;
+      auto* d = reinterpret_cast<QRgb*>(band.scanLine(y));
+      for (int x = 0; x < width; ++x, s += 3) d[x] = qRgb(s[2], s[1], s[0]);
+    }
+    painter.drawImage(offset + QPoint(box.Left, bandTop), band);
+  }
+}
+
+// An unscaled opaque copy onto a window, limited to the part that is being
+// repainted.
+void CopyToWindow(QPainter& painter, const TRect& rect, const TRect& changeable, const TBitmap& source) {
   const int left = std::max(rect.Left, changeable.Left);
   const int top = std::max(rect.Top, changeable.Top);
   const int right = std::min(rect.Right, changeable.Right);
   const int bottom = std::min(rect.Bottom, changeable.Bottom);
   if (right <= left || bottom <= top) return;
-  const int width = right - left;
-  for (int bandTop = top; bandTop < bottom; bandTop += BandRows) {
-    const int rows = std::min(BandRows, bottom - bandTop);
-    QImage band(width, rows, QImage::Format_RGB32);
-    for (int y = 0; y < rows; ++y) {
-      const std::uint8_t* s = source.ScanLine(bandTop + y - rect.Top) + 3 * (left - rect.Left);
-      auto* d = reinterpret_cast<QRgb*>(band.scanLine(y));
-      for (int x = 0; x < width; ++x, s += 3) d[x] = qRgb(s[2], s[1], s[0]);
-    }
-    painter.drawImage(QPoint(left, bandTop), band);
-  }
+  CopyBands(painter, source, TRect{left - rect.Left, top - rect.Top, right - rect.Left, bottom - rect.Top},
+            QPoint(rect.Left, rect.Top));
 }
 
 // A picture of more pixels than the window has units (a screen at 150 or
@@ -64,27 +71,16 @@ void CopyToWindow(QPainter& painter, const TRect& rect, const TRect& changeable,
 // copy is the plain one of an unscaled picture (a scaled one goes through
 // the toolkit's scaling, spread over its thread pool).
 void CopyDeviceToWindow(QPainter& painter, int x, int y, const TRect& changeable, const TBitmap& source) {
-  constexpr int BandRows = 32;
   const double ratio = source.PixelRatio;
   const int left = std::max(0, int(std::floor((changeable.Left - x) * ratio)));
   const int top = std::max(0, int(std::floor((changeable.Top - y) * ratio)));
   const int right = std::min(source.Width(), int(std::ceil((changeable.Right - x) * ratio)));
   const int bottom = std::min(source.Height(), int(std::ceil((changeable.Bottom - y) * ratio)));
   if (right <= left || bottom <= top) return;
-  const int width = right - left;
   painter.save();
   painter.translate(x, y);
   painter.setWorldTransform(QTransform::fromScale(1 / ratio, 1 / ratio), true);
-  for (int bandTop = top; bandTop < bottom; bandTop += BandRows) {
-    const int rows = std::min(BandRows, bottom - bandTop);
-    QImage band(width, rows, QImage::Format_RGB32);
-    for (int row = 0; row < rows; ++row) {
-      const std::uint8_t* s = source.ScanLine(bandTop + row) + 3 * left;
-      auto* d = reinterpret_cast<QRgb*>(band.scanLine(row));
-      for (int column = 0; column < width; ++column, s += 3) d[column] = qRgb(s[2], s[1], s[0]);
-    }
-    painter.drawImage(QPoint(left, bandTop), band);
-  }
+  CopyBands(painter, source, TRect{left, top, right, bottom}, QPoint());
   painter.restore();
 }
 
