@@ -279,25 +279,28 @@ class TForm::Native : public QWidget {
 
   // A window that is to have a soft edge gets an alpha channel, which the
   // toolkit can give it only when it makes the native window: so before
-  // the one map, and only where a compositor shows it.
+  // the one map, also while no compositor runs, for one that starts later.
   void PrepareSoftEdge() {
     if (testAttribute(Qt::WA_WState_Created) || !owner_->softEdge_ || !owner_->borderless_ || !xwindow::Available())
       return;
     xwindow::WatchCompositor([this](bool runs) { CompositorChanged(runs); });
-    if (!xwindow::CompositorRuns()) return;
     setAttribute(Qt::WA_TranslucentBackground);
     translucent_ = true;
-    composited_ = true;
+    composited_ = xwindow::CompositorRuns();
   }
 
-  // Without a compositor the alpha channel shows as nothing: the window is
-  // drawn opaque and cut by the hard shape, as it is without one.
+  // Without a compositor the server shows the alpha channel's colours as
+  // they stand: the window is drawn opaque and cut by the hard shape, the
+  // same pixels a window without an alpha channel shows.
   void CompositorChanged(bool runs) {
     const bool now = translucent_ && runs;
     if (now == composited_) return;
     composited_ = now;
+    // The pixels outside the ellipse are transparent before the hard shape
+    // stops hiding them, and opaque again only after it hides them.
+    if (now) repaint();
     ApplyMask();
-    update();
+    if (!now) update();
   }
 
   // The part of each pixel inside the region, as alpha, at the server's
