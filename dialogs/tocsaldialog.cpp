@@ -1,9 +1,11 @@
 #include "dialogs/tocsaldialog.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "clock/hushtime.h"
+#include "clock/smoothdraw.h"
 #include "clock/tocsal.h"
 #include "platform/application.h"
 #include "platform/bitmap.h"
@@ -109,9 +111,13 @@ void TTocsalDialog::MakeWindow() {
 TTocsalDialog::~TTocsalDialog() {
   Guard([&] { HideDialog(); });
   FForm.reset();
+  FScreenGlyphs.clear();
   ReleaseObject(FDialGlyph);
   ReleaseObject(FBellGlyph);
   ReleaseObject(FChimeGlyph);
+  ReleaseObject(FDialGlyph2x);
+  ReleaseObject(FBellGlyph2x);
+  ReleaseObject(FChimeGlyph2x);
   if (Instance == this) Instance = nullptr;
 }
 
@@ -119,6 +125,29 @@ void TTocsalDialog::MakeGlyphs() {
   FChimeGlyph = MakeGlyph(ChimeGlyphText());
   FBellGlyph = MakeGlyph(BellGlyphText());
   FDialGlyph = MakeGlyph(DialGlyphText());
+  FChimeGlyph2x = MakeGlyph(ChimeGlyphText2x());
+  FBellGlyph2x = MakeGlyph(BellGlyphText2x());
+  FDialGlyph2x = MakeGlyph(DialGlyphText2x());
+}
+
+// Below 150 % the glyph itself, which the toolkit enlarges; from 150 % on
+// the large glyph averaged to the dialog's pixels over the background (at
+// 200 % pixel for pixel), made once for each ratio and background.
+const TBitmap& TTocsalDialog::ScreenGlyph(const TBitmap& glyph, const TBitmap& large, TColor background) {
+  const double ratio = FForm ? FForm->PixelRatio() : 1.0;
+  if (ratio < 1.5 || large.Empty() || glyph.Empty()) return glyph;
+  if (ratio != FScreenGlyphRatio) {
+    FScreenGlyphs.clear();
+    FScreenGlyphRatio = ratio;
+  }
+  std::unique_ptr<TBitmap>& shown = FScreenGlyphs[{&glyph, background}];
+  if (!shown) {
+    shown = std::make_unique<TBitmap>();
+    AreaAverage(*shown, int(std::lround(glyph.Width() * ratio)), int(std::lround(glyph.Height() * ratio)), large,
+                background);
+    shown->PixelRatio = ratio;
+  }
+  return *shown;
 }
 
 void TTocsalDialog::MakeForm() {
@@ -461,15 +490,16 @@ void TTocsalDialog::DrawListItem(TListBox* list, int index, const TRect& rect) {
   Guard([&] {
     TCanvas& canvas = list->Canvas();
     const TBitmap& glyph = list == FChimeList ? *FChimeGlyph : *FDialGlyph;
+    const TBitmap& large = list == FChimeList ? *FChimeGlyph2x : *FDialGlyph2x;
     canvas.FillRect(rect);
-    canvas.Draw(rect.Left + 2, rect.Top, glyph);
+    canvas.Draw(rect.Left + 2, rect.Top, ScreenGlyph(glyph, large, canvas.Brush.Color));
     int x = 2 + glyph.Width() + 1;
     // With a ships' bells style the sets that strike a bell of their own
     // show it; the others keep the gap so that all names line up.
     if (list == FChimeList && FClock && FClock->FStyleName != "Normal" && index >= 0) {
       int intro = -1, chimes = -1, dong = -1;
       FClock->FindParts(list->Items(index), intro, chimes, dong);
-      if (dong >= 0) canvas.Draw(rect.Left + x, rect.Top, *FBellGlyph);
+      if (dong >= 0) canvas.Draw(rect.Left + x, rect.Top, ScreenGlyph(*FBellGlyph, *FBellGlyph2x, canvas.Brush.Color));
       x += FBellGlyph->Width();
     }
     x += 1;
@@ -481,7 +511,7 @@ void TTocsalDialog::DrawStyleItem(TComboBox* box, int index, const TRect& rect) 
   Guard([&] {
     TCanvas& canvas = box->Canvas();
     canvas.FillRect(rect);
-    if (index >= 1) canvas.Draw(rect.Left + 2, rect.Top, *FBellGlyph);
+    if (index >= 1) canvas.Draw(rect.Left + 2, rect.Top, ScreenGlyph(*FBellGlyph, *FBellGlyph2x, canvas.Brush.Color));
     const int x = rect.Left + StyleTextLeft();
     CentredText(canvas, x, rect, FittedText(canvas, Translate(box->Items(index)), rect.Right - x));
   });

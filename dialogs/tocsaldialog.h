@@ -6,8 +6,10 @@
 // The window and its controls are built when the dialog is first shown:
 // most users open it rarely, and the idle clock should not carry them.
 // Main thread only; every operation catches its own failures.
+#include <map>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "platform/types.h"
 
@@ -62,6 +64,12 @@ class TTocsalDialog : public TObject {
   std::unique_ptr<TBitmap> FDialGlyph;
   std::unique_ptr<TBitmap> FBellGlyph;
   std::unique_ptr<TBitmap> FChimeGlyph;
+  // The same drawn at twice the size; the layout counts the ones above.
+  std::unique_ptr<TBitmap> FDialGlyph2x;
+  std::unique_ptr<TBitmap> FBellGlyph2x;
+  std::unique_ptr<TBitmap> FChimeGlyph2x;
+  // The glyph at the dialog's pixels, over the background it is drawn on.
+  const TBitmap& ScreenGlyph(const TBitmap& glyph, const TBitmap& large, TColor background);
   // Null until the first MakeWindow; the controls belong to it.
   std::unique_ptr<TForm> FForm;
   TButton* FCloseButton = nullptr;
@@ -101,6 +109,9 @@ class TTocsalDialog : public TObject {
 
  private:
   void MakeGlyphs();
+  // Made from the large glyphs for one pixel ratio, by glyph and background.
+  std::map<std::pair<const TBitmap*, TColor>, std::unique_ptr<TBitmap>> FScreenGlyphs;
+  double FScreenGlyphRatio = 1;
   void MakeForm();
   void MakeControls();
   void FitRightColumn();

@@ -1,11 +1,13 @@
-# The settings dialog's glyphs: the pixel maps in this folder become text
-# pictures (colour bits 2, plain lines) compiled as the functions of
-# glyphs.h. tocsal_glyph_sources(out_var) sets out_var to the generated
+# The settings dialog's glyphs: the pixel maps in this folder, each also
+# drawn at twice its size (<name>@2x.pxm), become text pictures (colour
+# bits 2, plain lines) compiled as the functions of glyphs.h. tocsal_glyph_sources(out_var) sets out_var to the generated
 # sources, for the library that carries them.
 #
-# The target glyph_previews redraws docs/images/glyph-*.png at 8x zoom from
-# the same texts; it is not part of the normal build.
-set(TOCSAL_GLYPHS chime ChimeGlyphText bell BellGlyphText dial DialGlyphText)
+# The target glyph_previews redraws docs/images/glyph-*.png from the same
+# texts, the glyphs at 8x zoom and the large ones at 4x, so both show at one
+# size; it is not part of the normal build.
+set(TOCSAL_GLYPHS chime ChimeGlyphText bell BellGlyphText dial DialGlyphText
+    chime@2x ChimeGlyphText2x bell@2x BellGlyphText2x dial@2x DialGlyphText2x)
 
 function(tocsal_glyph_sources out_var)
   set(generated)
@@ -24,8 +26,12 @@ function(tocsal_glyph_sources out_var)
       COMMENT "Text picture of the ${name} glyph"
       VERBATIM)
     list(APPEND generated ${output})
+    set(zoom 8)
+    if(name MATCHES "@2x$")
+      set(zoom 4)
+    endif()
     list(APPEND previews
-      COMMAND textpic --color-bits 2 --line-style 2 --preview docs/images/glyph-${name}.png
+      COMMAND textpic --color-bits 2 --line-style 2 --zoom ${zoom} --preview docs/images/glyph-${name}.png
               ${source} ${PROJECT_BINARY_DIR}/resources/glyphs/${name}.txt)
   endwhile()
   if(NOT TARGET glyph_previews)

@@ -9,3 +9,7 @@ const char* ChimeGlyphText();
 const char* BellGlyphText();
 // 14 by 14: a dial, drawn before every dial name.
 const char* DialGlyphText();
+// The same three drawn at twice the size, for screens at 150 % and more.
+const char* ChimeGlyphText2x();
+const char* BellGlyphText2x();
+const char* DialGlyphText2x();

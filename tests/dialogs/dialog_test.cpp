@@ -16,6 +16,8 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <cmath>
+#include <utility>
 #include <vector>
 
 #include "clock/tocsalprobe.h"
@@ -638,6 +640,88 @@ TEST_F(DialogTest, StyleBoxShowsTheBellBeforeTheShipsBellsStyles) {
       for (int y = 0; y + d.FBellGlyph->Height() <= shot.height() && !found; ++y)
         for (int x = 0; x < 12 && !found; ++x) found = ShowsGlyph(shot, *d.FBellGlyph, x, y);
       EXPECT_EQ(found, index >= 1) << d.FStyleBox->Items(index);
+    }
+  });
+}
+
+// Each large glyph is its own drawing at twice the size in the small one's
+// colours, on the same background: no copy with every pixel doubled.
+TEST_F(DialogTest, LargeGlyphsAreTheSmallOnesDrawnAtTwiceTheSize) {
+  const TTocsalDialog& d = *dialog;
+  const std::pair<const TBitmap*, const TBitmap*> pairs[] = {
+      {d.FChimeGlyph.get(), d.FChimeGlyph2x.get()},
+      {d.FBellGlyph.get(), d.FBellGlyph2x.get()},
+      {d.FDialGlyph.get(), d.FDialGlyph2x.get()}};
+  for (const auto& [small, large] : pairs) {
+    ASSERT_FALSE(small->Empty());
+    ASSERT_EQ(large->Width(), 2 * small->Width());
+    ASSERT_EQ(large->Height(), 2 * small->Height());
+    EXPECT_EQ(large->TransparentColor, small->TransparentColor);
+    std::vector<TColor> palette;
+    for (int y = 0; y < small->Height(); ++y)
+      for (int x = 0; x < small->Width(); ++x) palette.push_back(small->Pixel(x, y));
+    bool doubled = true;
+    for (int y = 0; y < large->Height(); ++y)
+      for (int x = 0; x < large->Width(); ++x) {
+        const TColor c = large->Pixel(x, y);
+        EXPECT_NE(std::find(palette.begin(), palette.end(), c), palette.end()) << x << "," << y;
+        doubled = doubled && c == small->Pixel(x / 2, y / 2);
+      }
+    EXPECT_FALSE(doubled) << small->Width() << "x" << small->Height();
+  }
+}
+
+// On a screen at 150 % or more the lists draw the large glyphs at the
+// screen's pixels: at 200 % pixel for pixel, between averaged over the
+// row's background; below, the glyph itself.
+// Run again at 1.5 and 2 (dialog_glyphs_*).
+TEST_F(DialogTest, GlyphsAreDrawnAtTheScreensPixels) {
+  WhileShown([&] {
+    TTocsalDialog& d = *dialog;
+    const double ratio = d.FForm->PixelRatio();
+    const auto device = [&](int units) { return int(std::lround(units * ratio)); };
+    for (TListBox* list : {d.FChimeList, d.FDialList}) {
+      const TBitmap& small = list == d.FChimeList ? *d.FChimeGlyph : *d.FDialGlyph;
+      const TBitmap& large = list == d.FChimeList ? *d.FChimeGlyph2x : *d.FDialGlyph2x;
+      list->SetTopIndex(0);
+      list->SetItemIndex(-1);
+      const QWidget* viewport = static_cast<QListWidget*>(NativeWidgetOf(list))->viewport();
+      const QImage shot = NativeWidgetOf(list)->grab().toImage();
+      ASSERT_NEAR(shot.width(), device(list->Width()), 1);
+      const TRect r = list->ItemRect(0);
+      const QImage item = shot.copy(device(viewport->x() + r.Left), device(viewport->y() + r.Top),
+                                    device(r.Width()), device(r.Height()));
+      if (ratio < 1.5) {
+        EXPECT_TRUE(ShowsGlyph(item, small, 2, 0));
+        continue;
+      }
+      if (ratio == 2) {
+        EXPECT_TRUE(ShowsGlyph(item, large, 4, 0));
+        continue;
+      }
+      // Each pixel of the glyph's place lies within the colours of the large
+      // glyph's pixels it covers (over the white row), channel by channel.
+      const int w = device(small.Width()), h = device(small.Height());
+      const auto behind = [&](int x, int y) {
+        const TColor c = large.Pixel(x, y);
+        return c == large.TransparentColor ? clWhite : c;
+      };
+      int outside = 0;
+      for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+          const QColor got = item.pixelColor(device(2) + x, y);
+          const int got3[3] = {got.red(), got.green(), got.blue()};
+          int low[3] = {255, 255, 255}, high[3] = {0, 0, 0};
+          for (int ly = y * large.Height() / h; ly * h < (y + 1) * large.Height(); ++ly)
+            for (int lx = x * large.Width() / w; lx * w < (x + 1) * large.Width(); ++lx) {
+              const TColor c = behind(lx, ly);
+              const int c3[3] = {GetRValue(c), GetGValue(c), GetBValue(c)};
+              for (int k = 0; k < 3; ++k) low[k] = std::min(low[k], c3[k]), high[k] = std::max(high[k], c3[k]);
+            }
+          for (int k = 0; k < 3; ++k) outside += got3[k] < low[k] - 1 || got3[k] > high[k] + 1;
+        }
+      EXPECT_EQ(outside, 0) << "of " << w << "x" << h << " pixels";
+      EXPECT_FALSE(ShowsGlyph(item, small, device(2), 0));
     }
   });
 }

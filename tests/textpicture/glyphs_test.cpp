@@ -24,6 +24,9 @@ TEST(Glyphs, EachTextLoadsInItsSizeWithFourColours) {
       {"chime", ChimeGlyphText(), 16, 16},
       {"bell", BellGlyphText(), 13, 16},
       {"dial", DialGlyphText(), 14, 14},
+      {"chime@2x", ChimeGlyphText2x(), 32, 32},
+      {"bell@2x", BellGlyphText2x(), 26, 32},
+      {"dial@2x", DialGlyphText2x(), 28, 28},
   };
   for (const Case& c : cases) {
     TMemoryStream stream(c.text);

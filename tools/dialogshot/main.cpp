@@ -58,7 +58,7 @@ int main(int argc, char** argv) {
 
   bool saved = false;
   QTimer::singleShot(0, [&] {
-    saved = NativeWidgetOf(dialog->FForm)->grab().toImage().save(QString::fromLocal8Bit(argv[1]), "PNG");
+    saved = NativeWidgetOf(dialog->FForm.get())->grab().toImage().save(QString::fromLocal8Bit(argv[1]), "PNG");
     dialog->FCloseButton->Click();
   });
   dialog->ShowDialog();
