@@ -1,7 +1,26 @@
 // The item lists' bookkeeping, the same on both backends: each keeps the
 // items and the item height here and shows them in ItemsChanged and
-// ItemHeightChanged.
+// ItemHeightChanged; and what backend/controlparts.h gives both.
 #include "platform/controls.h"
+
+#include "platform/backend/controlparts.h"
+
+void Raise(const TNotifyEvent& event, TObject* sender) {
+  if (!event) return;
+  try {
+    event(sender);
+  } catch (...) {
+  }
+}
+
+std::string WithoutAccelerator(const std::string& caption) {
+  std::string text;
+  for (std::size_t i = 0; i < caption.size(); ++i) {
+    if (caption[i] == '&' && i + 1 < caption.size()) ++i;
+    text += caption[i];
+  }
+  return text;
+}
 
 TCustomItemList::~TCustomItemList() = default;
 

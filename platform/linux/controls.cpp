@@ -22,6 +22,7 @@
 #include <QStyledItemDelegate>
 #include <algorithm>
 
+#include "platform/backend/controlparts.h"
 #include "platform/bitmap.h"
 #include "platform/form.h"
 #include "platform/linux/cursorshape.h"
@@ -33,26 +34,7 @@ namespace {
 
 QString ToQString(const std::string& text) { return QString::fromUtf8(text.data(), int(text.size())); }
 
-// Events are the program's handlers: a failure in one stays there.
-void Raise(const TNotifyEvent& event, TObject* sender) {
-  if (!event) return;
-  try {
-    event(sender);
-  } catch (...) {
-  }
-}
-
 TRect ToTRect(const QRect& r) { return TRect{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()}; }
-
-// A caption as it reads aloud: the accelerator mark left out, "&&" kept as "&".
-std::string WithoutAccelerator(const std::string& caption) {
-  std::string text;
-  for (std::size_t i = 0; i < caption.size(); ++i) {
-    if (caption[i] == '&' && i + 1 < caption.size()) ++i;
-    text += caption[i];
-  }
-  return text;
-}
 
 // A dotted frame just inside rect, in the colour of the text it surrounds,
 // as list boxes mark their focused item. The styles' own focus frames for

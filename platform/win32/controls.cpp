@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/backend/controlparts.h"
 #include "platform/bitmap.h"
 #include "platform/form.h"
 #include "platform/win32/native.h"
@@ -20,25 +21,6 @@ using win32::ControlKind;
 using win32::NativeWindow;
 
 namespace {
-
-// Events are the program's handlers: a failure in one stays there.
-void Raise(const TNotifyEvent& event, TObject* sender) {
-  if (!event) return;
-  try {
-    event(sender);
-  } catch (...) {
-  }
-}
-
-// A caption as it reads aloud: the accelerator mark left out, "&&" kept as "&".
-std::string WithoutAccelerator(const std::string& caption) {
-  std::string text;
-  for (std::size_t i = 0; i < caption.size(); ++i) {
-    if (caption[i] == '&' && i + 1 < caption.size()) ++i;
-    text += caption[i];
-  }
-  return text;
-}
 
 win32::GdiFont GdiFontOf(const TFont& font) {
   return win32::GdiFont{font.Name, font.Size, font.Bold, font.Underline, font.Color};
