@@ -1,5 +1,6 @@
-// Tray icons as QSystemTrayIcons; the tray host's coming and going is
-// heard on the session bus.
+// The notification area's icons as QSystemTrayIcons (the icon table is
+// common/trayicon.cpp's); the tray host's coming and going is heard on the
+// session bus. Notices beside the icon are not shown.
 #include "platform/trayicon.h"
 
 #include <QApplication>
@@ -16,38 +17,27 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <cstring>
-#include <string>
 #include <map>
+#include <memory>
+#include <string>
 #include <utility>
 
+#include "platform/backend/trayarea.h"
 #include "platform/bitmap.h"
 #include "platform/linux/coalescedcall.h"
 #include "platform/winconst.h"
 
 namespace {
 
-struct Added {
+struct Shown {
   std::unique_ptr<QSystemTrayIcon> icon;
-  std::uint32_t callbackMessage = 0;
-  std::string tip;
   // A storm of clicks (a host's item calls) is passed on once a tick at
   // most, for each kind of click.
   std::map<std::intptr_t, std::unique_ptr<TCoalescedCall>> clicks;
 };
 
-using Key = std::pair<HWND, std::uint32_t>;
-
-// An icon whose window is gone can no longer be answered: it goes with the
-// window, as the notification area would drop it on the next mouse move.
-std::map<Key, Added>& Icons() {
-  static std::map<Key, Added>* icons = [] {
-    auto* made = new std::map<Key, Added>;
-    AddWindowDestroyHook([made](HWND wnd) {
-      std::erase_if(*made, [wnd](const auto& entry) { return entry.first.first == wnd; });
-    });
-    return made;
-  }();
+std::map<std::uint32_t, Shown>& Icons() {
+  static std::map<std::uint32_t, Shown>* icons = new std::map<std::uint32_t, Shown>;
   return *icons;
 }
 
@@ -69,15 +59,9 @@ QIcon ToQIcon(const TBitmap& bitmap) {
   return QIcon(pixmap);
 }
 
-std::string TipOf(const NOTIFYICONDATA& data) { return std::string(data.szTip, strnlen(data.szTip, sizeof data.szTip - 1)); }
-
-void Apply(Added& added, const NOTIFYICONDATA& data) {
-  if (data.uFlags & NIF_MESSAGE) added.callbackMessage = data.uCallbackMessage;
-  if (data.uFlags & NIF_ICON) added.icon->setIcon(data.hIcon ? ToQIcon(*data.hIcon) : QIcon());
-  if (data.uFlags & NIF_TIP) {
-    added.tip = TipOf(data);
-    added.icon->setToolTip(QString::fromStdString(added.tip));
-  }
+void Apply(QSystemTrayIcon& icon, const TrayAreaIcon& change) {
+  if (change.pictureChanged) icon.setIcon(change.picture ? ToQIcon(*change.picture) : QIcon());
+  if (change.tipChanged) icon.setToolTip(QString::fromStdString(change.tip));
 }
 
 bool IsSocket(const std::string& path) {
@@ -183,15 +167,9 @@ class NoBusToStart {
   std::string previous_;
 };
 
-void Post(const Key& key, std::intptr_t mouse) {
-  auto it = Icons().find(key);
-  if (it == Icons().end() || it->second.callbackMessage == 0) return;
-  PostMessage(key.first, it->second.callbackMessage, key.second, mouse);
-}
-
-void Forward(const Key& key, QSystemTrayIcon::ActivationReason reason) {
-  auto it = Icons().find(key);
-  if (it == Icons().end() || it->second.callbackMessage == 0) return;
+void Forward(std::uint32_t id, QSystemTrayIcon::ActivationReason reason) {
+  auto it = Icons().find(id);
+  if (it == Icons().end()) return;
   std::intptr_t mouse = 0;
   switch (reason) {
     case QSystemTrayIcon::Trigger: mouse = WM_LBUTTONDOWN; break;
@@ -200,55 +178,37 @@ void Forward(const Key& key, QSystemTrayIcon::ActivationReason reason) {
     default: return;
   }
   std::unique_ptr<TCoalescedCall>& click = it->second.clicks[mouse];
-  if (!click) click = std::make_unique<TCoalescedCall>(50, [key, mouse] { Post(key, mouse); });
+  if (!click) click = std::make_unique<TCoalescedCall>(50, [id, mouse] { TrayAreaClicked(id, mouse); });
   click->Request();
 }
 
 }  // namespace
 
-bool Shell_NotifyIconA(std::uint32_t message, NOTIFYICONDATA* data) {
-  if (!data || data->cbSize != NotifyIconDataSize) return false;
-  auto& icons = Icons();
-  Key key{data->hWnd, data->uID};
-  auto it = icons.find(key);
-  switch (message) {
-    case NIM_ADD: {
-      if (it != icons.end() || !IsWindow(data->hWnd)) return false;
-      Added& added = icons[key];
-      {
-        NoBusToStart noBus;
-        added.icon = std::make_unique<QSystemTrayIcon>();
-      }
-      QObject::connect(added.icon.get(), &QSystemTrayIcon::activated,
-                       [key](QSystemTrayIcon::ActivationReason reason) { Forward(key, reason); });
-      Apply(added, *data);
-      // Shown even without a notification area: Qt embeds it when one starts.
-      added.icon->show();
-      return QSystemTrayIcon::isSystemTrayAvailable();
-    }
-    case NIM_MODIFY:
-      if (it == icons.end()) return false;
-      Apply(it->second, *data);
-      return true;
-    case NIM_DELETE:
-      if (it == icons.end()) return false;
-      icons.erase(it);
-      return true;
-    default:
-      return false;
+bool AddTrayAreaIcon(std::uint32_t id, const TrayAreaIcon& icon) {
+  Shown& shown = Icons()[id];
+  {
+    NoBusToStart noBus;
+    shown.icon = std::make_unique<QSystemTrayIcon>();
   }
+  QObject::connect(shown.icon.get(), &QSystemTrayIcon::activated,
+                   [id](QSystemTrayIcon::ActivationReason reason) { Forward(id, reason); });
+  Apply(*shown.icon, icon);
+  // Shown even without a notification area: Qt embeds it when one starts.
+  shown.icon->show();
+  return QSystemTrayIcon::isSystemTrayAvailable();
 }
 
-bool NotifyIconAdded(HWND wnd, std::uint32_t id) { return Icons().count(Key{wnd, id}) != 0; }
-
-std::string NotifyIconTip(HWND wnd, std::uint32_t id) {
-  auto it = Icons().find(Key{wnd, id});
-  return it == Icons().end() ? std::string() : it->second.tip;
+// Notices are not shown here.
+bool ChangeTrayAreaIcon(std::uint32_t id, const TrayAreaIcon& icon) {
+  auto it = Icons().find(id);
+  if (it == Icons().end()) return false;
+  Apply(*it->second.icon, icon);
+  return true;
 }
+
+void RemoveTrayAreaIcon(std::uint32_t id) { Icons().erase(id); }
 
 bool NotifyAreaAvailable() { return QSystemTrayIcon::isSystemTrayAvailable(); }
-
-bool NotifyIconShown() { return !Icons().empty() && NotifyAreaAvailable(); }
 
 void WatchNotifyArea(std::function<void()> changed) {
   static std::function<void()> handler;
