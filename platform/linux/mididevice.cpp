@@ -1,4 +1,5 @@
-// The MIDI sequencer device on Linux: FluidSynth, loaded at the first
+// The MIDI sequencer device's player on Linux (its ids and notices are
+// common/mididevice.cpp's): FluidSynth, loaded at the first
 // chime (fluidlibrary.h), renders each file through a player of its own
 // (midiplayer.h) into an audio stream (synthesizer.h) over pipewire,
 // pulseaudio or alsa, with the soundfont that soundfontlocator.h finds.
@@ -16,6 +17,7 @@
 #include <memory>
 #include <optional>
 
+#include "platform/backend/sequencer.h"
 #include "platform/files.h"
 #include "platform/guard.h"
 #include "platform/linux/fluidlibrary.h"
@@ -38,20 +40,17 @@ constexpr int kLoadCheckMs = 50;
 enum class TSynthState { kReady, kLoading, kFailed };
 
 struct TSequence {
-  MCIDEVICEID id = 0;
   std::string bytes;
   std::unique_ptr<TMidiPlayer> player;
-  HWND notify = nullptr;
-  bool sounding = false;
 };
 
-// The sequences, their notices and the stream's idle close, over one
+// The open file's player and the stream's idle close, over one
 // synthesizer.
 class TMidiDevice {
  public:
-  MCIERROR Open(std::uint32_t flags, TMciOpenParms& parms);
-  MCIERROR Play(MCIDEVICEID id, std::uint32_t flags, TMciPlayParms& parms);
-  MCIERROR Close(MCIDEVICEID id, std::uint32_t flags, TMciGenericParms& parms);
+  MCIERROR Open(const std::string& file);
+  MCIERROR Play();
+  void Close();
 
   bool StreamOpen() const { return synth_.StreamOpen(); }
   int OutputDelayMs() const { return synth_.OutputDelayMs(); }
@@ -85,12 +84,10 @@ class TMidiDevice {
   void Retire(std::unique_ptr<TMidiPlayer> player);
   void FlushRetired();
   void DropSequence();
-  MCIDEVICEID NextId();
 
   TSynthesizer synth_;
   std::optional<TSequence> sequence_;
   std::vector<std::unique_ptr<TMidiPlayer>> retired_;
-  MCIDEVICEID lastId_ = 0;
 
   int wakeFd_ = -1;
   QSocketNotifier* wakeNotifier_ = nullptr;
@@ -112,7 +109,7 @@ TSynthState TMidiDevice::LoadSynth() {
   // Checked before a new player can select presets, whose samples would
   // load by name from whatever file is there now; never under a sounding
   // file, whose samples are in memory.
-  if (!(sequence_ && sequence_->sounding) && synth_.SoundFontChanged()) {
+  if (!SequenceSounding() && synth_.SoundFontChanged()) {
     CloseStream();
     ReleaseSynth();
   }
@@ -209,7 +206,7 @@ bool TMidiDevice::OpenAhead(int dueMs) {
     FreeSynth();
     return false;
   }
-  if (!(sequence_ && sequence_->sounding)) ArmIdleClose(std::max(dueMs, 0) + MidiDeviceIdleCloseMs);
+  if (!SequenceSounding()) ArmIdleClose(std::max(dueMs, 0) + MidiDeviceIdleCloseMs);
   return true;
 }
 
@@ -219,7 +216,7 @@ void TMidiDevice::CancelIdleClose() {
 }
 
 void TMidiDevice::IdleTimeout() {
-  if (sequence_ && sequence_->sounding) return;
+  if (SequenceSounding()) return;
   CloseStream();
   synth_.LetSamplesGo();
 }
@@ -238,17 +235,14 @@ void TMidiDevice::WatchForFailure(bool on) {
 }
 
 void TMidiDevice::DeliverNotices() {
-  if (!sequence_ || !sequence_->sounding || !sequence_->player) return;
+  if (!sequence_ || !SequenceSounding() || !sequence_->player) return;
   TMidiPlayer& player = *sequence_->player;
   // The player gives up only after its last tick has been noticed, so the
   // order of these two reads tells a finished file from a failed one.
   bool gaveUp = player.GaveUp();
   bool ended = player.Ended();
   if (!ended && !gaveUp) return;
-  sequence_->sounding = false;
-  if (sequence_->notify)
-    PostMessage(sequence_->notify, MM_MCINOTIFY, ended ? MCI_NOTIFY_SUCCESSFUL : MCI_NOTIFY_FAILURE, sequence_->id);
-  sequence_->notify = nullptr;
+  SequenceEnded(ended ? MCI_NOTIFY_SUCCESSFUL : MCI_NOTIFY_FAILURE);
   WatchForFailure(false);
   ArmIdleClose();
 }
@@ -275,21 +269,15 @@ void TMidiDevice::DropSequence() {
   if (!sequence_) return;
   Retire(std::move(sequence_->player));
   sequence_.reset();
+  SequenceDropped();
   WatchForFailure(false);
 }
 
-MCIDEVICEID TMidiDevice::NextId() {
-  if (++lastId_ == 0) lastId_ = 1;
-  return lastId_;
-}
-
-MCIERROR TMidiDevice::Open(std::uint32_t flags, TMciOpenParms& parms) {
-  if (!(flags & MCI_OPEN_ELEMENT) || parms.ElementName.empty()) return MCIERR_MISSING_PARAMETER;
-  if (sequence_) return MCIERR_DEVICE_OPEN;
+MCIERROR TMidiDevice::Open(const std::string& name) {
   // Read without blocking, and only from a regular file: anything else
   // counts as missing.
   TMemoryStream file;
-  if (!file.LoadFromFile(parms.ElementName)) return MCIERR_FILE_NOT_FOUND;
+  if (!file.LoadFromFile(name)) return MCIERR_FILE_NOT_FOUND;
   if (!FluidLibrary()) return MCIERR_HARDWARE;
   std::string bytes = std::move(file.Data());
   if (!WellFormedMidi(bytes)) return MCIERR_INVALID_FILE;
@@ -301,26 +289,13 @@ MCIERROR TMidiDevice::Open(std::uint32_t flags, TMciOpenParms& parms) {
     return MCIERR_HARDWARE;
   }
   sequence_.emplace();
-  sequence_->id = NextId();
   sequence_->bytes = std::move(bytes);
-  parms.DeviceId = sequence_->id;
   // Opened but not yet playing counts as silence for the idle close.
   ArmIdleClose();
-  if ((flags & MCI_NOTIFY) && parms.Callback) PostMessage(parms.Callback, MM_MCINOTIFY, MCI_NOTIFY_SUCCESSFUL, parms.DeviceId);
   return 0;
 }
 
-MCIERROR TMidiDevice::Play(MCIDEVICEID id, std::uint32_t flags, TMciPlayParms& parms) {
-  if (!sequence_ || sequence_->id != id) return MCIERR_INVALID_DEVICE_ID;
-  if (flags & MCI_WAIT) return MCIERR_UNSUPPORTED_FUNCTION;
-  HWND notify = (flags & MCI_NOTIFY) ? parms.Callback : nullptr;
-  if (sequence_->sounding) {
-    if (flags & MCI_NOTIFY) {
-      if (sequence_->notify) PostMessage(sequence_->notify, MM_MCINOTIFY, MCI_NOTIFY_SUPERSEDED, id);
-      sequence_->notify = notify;
-    }
-    return 0;
-  }
+MCIERROR TMidiDevice::Play() {
   if (LoadSynth() != TSynthState::kReady) return MCIERR_HARDWARE;
   // The stream is open before the player starts, so that the first note is
   // rendered into a running stream rather than lost while it starts.
@@ -337,20 +312,14 @@ MCIERROR TMidiDevice::Play(MCIDEVICEID id, std::uint32_t flags, TMciPlayParms& p
     ArmIdleClose();
     return MCIERR_HARDWARE;
   }
-  sequence_->sounding = true;
-  sequence_->notify = notify;
   WatchForFailure(true);
   return 0;
 }
 
-MCIERROR TMidiDevice::Close(MCIDEVICEID id, std::uint32_t flags, TMciGenericParms& parms) {
-  if (!sequence_ || sequence_->id != id) return MCIERR_INVALID_DEVICE_ID;
-  if (sequence_->sounding && sequence_->notify) PostMessage(sequence_->notify, MM_MCINOTIFY, MCI_NOTIFY_ABORTED, id);
+void TMidiDevice::Close() {
   Silence();
   DropSequence();
   ArmIdleClose();
-  if ((flags & MCI_NOTIFY) && parms.Callback) PostMessage(parms.Callback, MM_MCINOTIFY, MCI_NOTIFY_SUCCESSFUL, id);
-  return 0;
 }
 
 void TMidiDevice::SetSoundFontFolder(const std::string& folder) {
@@ -394,20 +363,11 @@ void TMidiDevice::RenderMs(int ms) {
 }  // namespace
 
 
-MCIERROR mciSendCommand(MCIDEVICEID device, std::uint32_t command, std::uint32_t flags, TMciOpenParms* parms) {
-  if (command != MCI_OPEN || !parms) return MCIERR_UNRECOGNIZED_COMMAND;
-  if (device != 0) return MCIERR_INVALID_DEVICE_ID;
-  return GuardValue<MCIERROR>(MCIERR_OUT_OF_MEMORY, [&] { return Device().Open(flags, *parms); });
-}
-
-MCIERROR mciSendCommand(MCIDEVICEID device, std::uint32_t command, std::uint32_t flags, TMciPlayParms* parms) {
-  if (command != MCI_PLAY || !parms) return MCIERR_UNRECOGNIZED_COMMAND;
-  return GuardValue<MCIERROR>(MCIERR_OUT_OF_MEMORY, [&] { return Device().Play(device, flags, *parms); });
-}
-
-MCIERROR mciSendCommand(MCIDEVICEID device, std::uint32_t command, std::uint32_t flags, TMciGenericParms* parms) {
-  if (command != MCI_CLOSE || !parms) return MCIERR_UNRECOGNIZED_COMMAND;
-  return GuardValue<MCIERROR>(MCIERR_OUT_OF_MEMORY, [&] { return Device().Close(device, flags, *parms); });
+MCIERROR OpenSequence(const std::string& file) { return Device().Open(file); }
+MCIERROR PlaySequence() { return Device().Play(); }
+MCIERROR CloseSequence() {
+  Device().Close();
+  return 0;
 }
 
 bool MidiDeviceAudioOpen() { return Device().StreamOpen(); }
