@@ -79,7 +79,7 @@ set(TOCSAL_WIN32_FAKE_MIDI test_clock test_win32sound)
 # Test programs whose forms show their windows on the Windows stage's one
 # display: they take turns on it with the other tests that show windows, so
 # that none takes the keyboard or the mouse from another.
-set(TOCSAL_WIN32_ON_DISPLAY test_shell test_clock test_support)
+set(TOCSAL_WIN32_ON_DISPLAY test_shell test_clock test_support test_platform)
 function(tocsal_win32_test name)
   set(filter "*")
   if(DEFINED TOCSAL_WIN32_SKIP_${name})

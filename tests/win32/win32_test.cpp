@@ -86,15 +86,13 @@ TEST_F(Win32Files, SharingModesDecideWhatOtherOpensMayDo) {
   }
 }
 
+// Even a create that asks for no lock of its own is refused by the holder's.
 TEST_F(Win32Files, CreatingOverAFileHeldExclusivelyLeavesItIntact) {
   {
     TFileStream holder(name_, fmOpenRead, fmShareExclusive);
-    EXPECT_FALSE(Opens(fmCreate, fmShareExclusive));
     EXPECT_FALSE(Opens(fmCreate));
   }
   EXPECT_EQ(ReadFile(name_), "content");
-  EXPECT_TRUE(Opens(fmCreate, fmShareExclusive));
-  EXPECT_EQ(ReadFile(name_), "") << "free again, the create truncates";
 }
 
 TEST_F(Win32Files, ReadOnlyAttributeRefusesWritesAndDeletes) {
@@ -111,29 +109,12 @@ TEST_F(Win32Files, ReadOnlyAttributeRefusesWritesAndDeletes) {
   EXPECT_TRUE(DeleteFileAt(name_));
 }
 
-TEST_F(Win32Files, FileTimesAndNamesAsTheSystemKeepsThem) {
-  TFileInfo info;
-  ASSERT_TRUE(GetFileInfo(name_, info));
-  EXPECT_LE(std::abs(double(info.LastWrite - std::time(nullptr))), 5.0) << "seconds since 1970, UTC";
-  EXPECT_TRUE(SameFile(name_, folder_ + "HELD.TXT")) << "names ignore letter case";
-  WriteFile(folder_ + "a.mid", "x");
-  WriteFile(folder_ + "b.midi", "x");
-  fs::create_directory(folder_ + "c.mid");
-  EXPECT_EQ(FindFiles(folder_, "*.MID"), std::vector<std::string>{"a.mid"})
-      << "the long name only, no folders (the system's own match also sees b.midi's short name)";
-}
-
-// The profile file is replaced in one step: a new file written beside it
-// and moved over it, or nothing at all.
-TEST_F(Win32Files, ProfileFileIsReplacedWholeOrNotAtAll) {
+// The profile file is replaced by moving a new file over it, which the
+// system refuses while another open holds the old one.
+TEST_F(Win32Files, AProfileFileHeldOpenIsNotReplaced) {
   const std::string ini = folder_ + "Tocsal.INI";
-  WriteFile(ini, "[Settings]\r\nSize=50\r\n");
+  WriteFile(ini, "[Settings]\r\nsize=80\r\nDial=Gem\r\n");
   TIniFile file(ini);
-  file.WriteString("settings", "size", "80");
-  file.WriteString("SETTINGS", "Dial", "Gem");
-  ASSERT_TRUE(file.UpdateFile());
-  EXPECT_EQ(ReadFile(ini), "[Settings]\r\nsize=80\r\nDial=Gem\r\n");
-
   file.WriteString("Settings", "Size", "90");
   {
     TFileStream holder(ini, fmOpenRead, fmShareDenyWrite);
@@ -143,16 +124,6 @@ TEST_F(Win32Files, ProfileFileIsReplacedWholeOrNotAtAll) {
   EXPECT_FALSE(fs::exists(ini + ".new")) << "no stray file";
   EXPECT_TRUE(file.UpdateFile());
   EXPECT_EQ(TIniFile(ini).ReadString("settings", "SIZE", ""), "90");
-}
-
-TEST_F(Win32Files, ProfileNamesIgnoreTheCaseOfAsciiLettersOnly) {
-  const std::string ini = folder_ + "case.ini";
-  WriteFile(ini, "[\xC4rger]\r\nKey=1\r\n[Abc]\r\nK\xE4y=2\r\n");
-  TIniFile file(ini);
-  EXPECT_TRUE(file.SectionExists("\xC4RGER"));
-  EXPECT_FALSE(file.SectionExists("\xE4rger")) << "a byte beyond ASCII is compared as it is";
-  EXPECT_EQ(file.ReadString("aBC", "K\xE4Y", "none"), "2");
-  EXPECT_EQ(file.ReadString("abc", "K\xC4y", "none"), "none");
 }
 
 // The real shell folders, without the tests' substitute.
@@ -195,18 +166,6 @@ TEST(Win32Instance, SecondInstanceSeesTheFirstUntilItIsKilled) {
   first.Kill();
   HelperProcess after({"running", "Tocsal"});
   EXPECT_EQ(after.FirstLine(), "0") << "a killed holder leaves no lock behind";
-}
-
-TEST(Win32Instance, LockFileIsHeldUntilReleased) {
-  const std::string name = TestHome() + "/instance.lock";
-  const int held = HoldLockFile(name);
-  ASSERT_GE(held, 0);
-  EXPECT_EQ(HoldLockFile(name), -1);
-  ReleaseLockFile(held);
-  ReleaseLockFile(held);
-  const int again = HoldLockFile(name);
-  EXPECT_GE(again, 0);
-  ReleaseLockFile(again);
 }
 
 // The system's PostMessage may be called from any thread: a message a

@@ -18,7 +18,7 @@
 #include "platform/winconst.h"
 #include "resources/carrier.h"
 #include "tests/common/testhome.h"
-#include "tests/win32/controls/controldriver.h"
+#include "tests/platform/win32/nativeuser.h"
 #include "tray/sysmenu.h"
 
 namespace {

@@ -1,8 +1,9 @@
 #pragma once
-// A user at the keyboard and the mouse, for the control tests: messages
-// sent and posted to the system's windows as the system sends them, the
-// message loop as the backend runs it (its loop filters first). Plain
-// types, so that the tests can include the platform headers beside it.
+// The user on the system's own windows, under user.cpp: messages sent and
+// posted to them as the system sends them, the message loop as the backend
+// runs it (its loop filters first), colours read back from the screen.
+// Plain types, so that the tests can include the platform headers beside
+// it.
 #include <cstdint>
 #include <string>
 

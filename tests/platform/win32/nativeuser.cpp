@@ -1,4 +1,4 @@
-#include "tests/win32/controls/controldriver.h"
+#include "tests/platform/win32/nativeuser.h"
 
 #include <windows.h>
 
