@@ -98,6 +98,23 @@ TEST_F(Files, ShortMovesThrowAndCopyFromTakesTheWholeSource) {
   EXPECT_EQ(Read(target, 5), std::string("ab\0cd", 5));
 }
 
+// A whole file into memory and back, zero bytes and all; a failed load
+// keeps what the stream held.
+TEST_F(Files, MemoryStreamsLoadAndSaveWholeFiles) {
+  const std::string bytes("MThd\0\0\0\6", 8), name = folder_ + "TOCSAL.MID";
+  ASSERT_TRUE(TMemoryStream(bytes).SaveToFile(name));
+  EXPECT_EQ(ReadFile(name), bytes);
+  TMemoryStream loaded("old");
+  ASSERT_TRUE(loaded.LoadFromFile(name));
+  EXPECT_EQ(loaded.DataString(), bytes);
+  EXPECT_EQ(loaded.Position(), 0);
+  fs::create_directories(SystemPath(folder_ + "folder"));
+  EXPECT_FALSE(loaded.LoadFromFile(folder_ + "missing.mid"));
+  EXPECT_FALSE(loaded.LoadFromFile(folder_ + "folder"));
+  EXPECT_EQ(loaded.DataString(), bytes);
+  EXPECT_FALSE(loaded.SaveToFile(folder_ + "none/TOCSAL.MID"));
+}
+
 TEST_F(Files, WhatIsNoFileToOpenThrowsEFOpenError) {
   fs::create_directories(SystemPath(folder_ + "folder"));
   const struct {
@@ -205,6 +222,13 @@ TEST_F(Files, DeleteRenameCopyAndMakeFolders) {
   EXPECT_EQ(ReadFile(name_), "other");
   EXPECT_FALSE(CopyFileTo(folder_ + "missing.txt", copy));
   EXPECT_EQ(ReadFile(copy), "other");
+  const std::string locked = folder_ + "locked.txt";
+  ASSERT_TRUE(SetFileReadOnly(name_, true));
+  ASSERT_TRUE(CopyFileTo(name_, locked));
+  TFileInfo info;
+  ASSERT_TRUE(GetFileInfo(locked, info));
+  EXPECT_TRUE(info.ReadOnly) << "the copy keeps the write bit's state";
+  EXPECT_TRUE(SetFileReadOnly(name_, false) && SetFileReadOnly(locked, false));
 
   ASSERT_TRUE(CreateFolder(folder_ + "made"));
   EXPECT_TRUE(fs::is_directory(SystemPath(folder_ + "made")));
