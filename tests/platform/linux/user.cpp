@@ -82,7 +82,7 @@ void Show(TForm* form) {
 }
 
 void Pump() {
-  for (int round = 0; round < 3; ++round) QApplication::processEvents();
+  for (int round = 0; round < 3; ++round) QTest::qWait(5);
 }
 
 bool PumpUntil(const std::function<bool()>& done) { return QTest::qWaitFor(done, 2000); }
