@@ -8,6 +8,7 @@
 #include "platform/mainthread.h"
 #include "platform/trayicon.h"
 #include "platform/win32/native.h"
+#include "platform/win32/system/devicepixels.h"
 #include "platform/win32/system/nativewindow.h"
 #include "platform/win32/system/winapi.h"
 #include "platform/winconst.h"
@@ -108,8 +109,7 @@ int ScreenWidth() { return win32::ScreenSize().Width; }
 
 int ScreenHeight() { return win32::ScreenSize().Height; }
 
-// The program is not marked DPI-aware: the system scales its windows.
-double ScreenPixelRatio() { return 1.0; }
+double ScreenPixelRatio() { return win32::DeviceRatio(); }
 
 TPoint CursorPos() {
   win32::ScreenPoint p = win32::CursorPosition();

@@ -4,9 +4,11 @@
 #include "platform/canvas.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "platform/bitmap.h"
+#include "platform/win32/system/devicepixels.h"
 #include "platform/win32/system/gdi.h"
 #include "platform/win32/system/nativewindow.h"
 #include "platform/win32/windowcanvas.h"
@@ -32,6 +34,14 @@ win32::Pixels PixelsOf(const TBitmap& bitmap) {
 
 win32::GdiFont FontOf(const TFont& font) {
   return win32::GdiFont{font.Name, font.Size, font.Bold, font.Underline, font.Color};
+}
+
+// At the screen's pixels, within the area being repainted.
+void DrawOnWindow(const TCanvas::Native& window, const TBitmap& source, int left, int top, int width, int height) {
+  int clipLeft = window.Area.Left, clipTop = window.Area.Top, clipRight = window.Area.Right,
+      clipBottom = window.Area.Bottom;
+  win32::AreaToDevice(clipLeft, clipTop, clipRight, clipBottom);
+  win32::DrawPixels(window.Dc, PixelsOf(source), left, top, width, height, clipLeft, clipTop, clipRight, clipBottom);
 }
 
 }  // namespace
@@ -97,14 +107,25 @@ void TCanvas::StretchDraw(const TRect& rect, const TBitmap& source) {
   }
   auto scope = Begin();
   if (Native* window = scope.get()) {
-    const TRect& a = window->Area;
-    win32::DrawPixels(window->Dc, PixelsOf(source), rect.Left, rect.Top, rect.Width(), rect.Height(), a.Left, a.Top,
-                      a.Right, a.Bottom);
+    int left = rect.Left, top = rect.Top, right = rect.Right, bottom = rect.Bottom;
+    win32::AreaToDevice(left, top, right, bottom);
+    DrawOnWindow(*window, source, left, top, right - left, bottom - top);
   }
 }
 
+// A picture of as many pixels as the screen has goes over pixel for pixel.
 void TCanvas::Draw(int x, int y, const TBitmap& source) {
-  StretchDraw(TRect{x, y, x + source.Width(), y + source.Height()}, source);
+  if (target_ || source.Empty()) {
+    StretchDraw(TRect{x, y, x + source.Width(), y + source.Height()}, source);
+    return;
+  }
+  auto scope = Begin();
+  if (Native* window = scope.get()) {
+    const double scale = win32::DeviceRatio() / (source.PixelRatio > 0 ? source.PixelRatio : 1.0);
+    const int width = scale == 1.0 ? source.Width() : int(std::lround(source.Width() * scale));
+    const int height = scale == 1.0 ? source.Height() : int(std::lround(source.Height() * scale));
+    DrawOnWindow(*window, source, win32::ToDevice(x), win32::ToDevice(y), width, height);
+  }
 }
 
 void TCanvas::TextOut(int x, int y, const std::string& text) {

@@ -11,6 +11,7 @@
 #include "platform/screencursor.h"
 #include "platform/win32/cursors.h"
 #include "platform/win32/native.h"
+#include "platform/win32/system/devicepixels.h"
 #include "platform/win32/system/nativewindow.h"
 #include "platform/win32/windowcanvas.h"
 #include "platform/winconst.h"
@@ -389,8 +390,8 @@ void TForm::InvalidateRect(const TRect& rect) {
 
 void TForm::Update() { win32::UpdateNative(native_->window); }
 
-// The program is not marked DPI-aware: the system scales its windows.
-double TForm::PixelRatio() const { return 1.0; }
+// One resolution for every screen: the system's.
+double TForm::PixelRatio() const { return win32::DeviceRatio(); }
 
 win32::NativeWindow win32::NativeWindowOf(const TForm* form) {
   return form ? TForm::Native::Of(form)->window : nullptr;

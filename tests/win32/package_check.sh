@@ -2,7 +2,7 @@
 # The zip for users, made as `cmake --build build-win --target package`
 # makes it: Tocsal.exe alone, importing only the system's own DLLs (the
 # runtime is linked in), with the icon at 16, 32 and 48 pixels and the
-# project's version as resources.
+# project's version and the manifest as resources.
 #   package_check.sh BUILD_DIR VERSION
 set -euo pipefail
 build=$1 version=$2
@@ -39,4 +39,6 @@ for size in 16 32 48; do
   octal=$(printf '\\\\%03o' "$size")
   grep -q "\"$octal$octal\\\\000\\\\000\", 1, 32," <<<"$resources" || fail "no ${size} px icon of 32 bits"
 done
+# Else the system would stretch the clock's window on a screen above 100 %.
+grep -q 'dpiAware' <<<"$resources" || fail "no manifest that declares the program aware of the screen's resolution"
 echo "package_check: $(basename "$zip") holds Tocsal.exe ($(stat -c %s "$exe") bytes), imports: $(echo $dlls)"

@@ -12,8 +12,10 @@ namespace win32 {
 
 namespace {
 
-HFONT MakeFont(HDC dc, const GdiFont& font) {
-  int height = -::MulDiv(font.Points > 0 ? font.Points : 8, ::GetDeviceCaps(dc, LOGPIXELSY), 72);
+// Text on our bitmaps is measured in the program's units, whatever the
+// screen's resolution: 96 per inch.
+HFONT MakeFont(const GdiFont& font) {
+  int height = -::MulDiv(font.Points > 0 ? font.Points : 8, 96, 72);
   return ::CreateFontW(height, 0, 0, 0, font.Bold ? FW_BOLD : FW_NORMAL, FALSE, font.Underline, FALSE,
                        DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, NONANTIALIASED_QUALITY,
                        DEFAULT_PITCH, Wide(font.Name).c_str());
@@ -112,7 +114,7 @@ void GdiText(const Pixels& target, int x, int y, const std::string& text, const 
              const GdiStyle& style) {
   const std::wstring wide = Wide(text);
   OnCopy(target, [&](HDC dc) {
-    HFONT f = MakeFont(dc, font);
+    HFONT f = MakeFont(font);
     HGDIOBJ old = ::SelectObject(dc, f);
     ::SetTextColor(dc, font.Colour);
     ::SetBkColor(dc, style.FillColour);
@@ -126,7 +128,7 @@ void GdiText(const Pixels& target, int x, int y, const std::string& text, const 
 void GdiTextExtent(const std::string& text, const GdiFont& font, int& width, int& height) {
   const std::wstring wide = Wide(text);
   HDC dc = ::CreateCompatibleDC(nullptr);
-  HFONT f = MakeFont(dc, font);
+  HFONT f = MakeFont(font);
   HGDIOBJ old = ::SelectObject(dc, f);
   SIZE size = {0, 0};
   ::GetTextExtentPoint32W(dc, wide.c_str(), int(wide.size()), &size);

@@ -41,7 +41,7 @@ void GdiLine(const Pixels& target, int x1, int y1, int x2, int y2, std::uint32_t
 // text is UTF-8; the box behind it is filled when style.Fill.
 void GdiText(const Pixels& target, int x, int y, const std::string& text, const GdiFont& font,
              const GdiStyle& style);
-// The size of text in the font, on the screen's resolution.
+// The size of text in the font, in units (96 per inch).
 void GdiTextExtent(const std::string& text, const GdiFont& font, int& width, int& height);
 
 // On a window's device context (an HDC, inside its WM_PAINT): source drawn

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cwchar>
 
+#include "platform/win32/system/devicepixels.h"
 #include "platform/win32/system/widetext.h"
 
 namespace win32 {
@@ -124,7 +125,8 @@ long long TrackMenu(NativeMenu menu, std::uint32_t flags, int x, int y) {
   ::SetForegroundWindow(owner);
   // The chosen entry comes back here and the owner hears nothing of the
   // menu.
-  const UINT chosen = UINT(::TrackPopupMenu(shown, flags | TPM_RETURNCMD | TPM_NONOTIFY, x, y, 0, owner, nullptr));
+  const UINT chosen = UINT(::TrackPopupMenu(shown, flags | TPM_RETURNCMD | TPM_NONOTIFY, ToDevice(x), ToDevice(y), 0, owner,
+                                         nullptr));
   ::PostMessageW(owner, WM_NULL, 0, 0);
   for (int i = ::GetMenuItemCount(shown) - 1; i >= 0; --i)
     if (::GetSubMenu(shown, i)) ::RemoveMenu(shown, UINT(i), MF_BYPOSITION);

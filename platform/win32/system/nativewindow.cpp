@@ -1,9 +1,11 @@
 #include "platform/win32/system/nativewindow.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <windows.h>
 
+#include "platform/win32/system/devicepixels.h"
 #include "platform/win32/system/widetext.h"
 
 namespace win32 {
@@ -45,8 +47,8 @@ int KeyOf(WPARAM vk) {
   }
 }
 
-int XOf(LPARAM lParam) { return short(LOWORD(lParam)); }
-int YOf(LPARAM lParam) { return short(HIWORD(lParam)); }
+int XOf(LPARAM lParam) { return PixelToUnit(short(LOWORD(lParam))); }
+int YOf(LPARAM lParam) { return PixelToUnit(short(HIWORD(lParam))); }
 
 WindowClient* ClientOf(HWND wnd) { return reinterpret_cast<WindowClient*>(::GetWindowLongPtrW(wnd, GWLP_USERDATA)); }
 
@@ -64,7 +66,7 @@ void Moved(HWND wnd, WindowClient* client) {
   RECT outer, inner;
   ::GetWindowRect(wnd, &outer);
   ::GetClientRect(wnd, &inner);
-  client->OnMoved(outer.left, outer.top, inner.right, inner.bottom);
+  client->OnMoved(ToUnits(outer.left), ToUnits(outer.top), ToUnits(inner.right), ToUnits(inner.bottom));
 }
 
 bool Takes(HWND control) {
@@ -121,7 +123,12 @@ bool Answer(HWND wnd, WindowClient* client, UINT message, WPARAM wParam, LPARAM 
     case WM_PAINT: {
       PAINTSTRUCT paint;
       HDC dc = ::BeginPaint(wnd, &paint);
-      if (dc) client->OnPaint(dc, paint.rcPaint.left, paint.rcPaint.top, paint.rcPaint.right, paint.rcPaint.bottom);
+      if (dc) {
+        int left = paint.rcPaint.left, top = paint.rcPaint.top, right = paint.rcPaint.right,
+            bottom = paint.rcPaint.bottom;
+        AreaToUnits(left, top, right, bottom);
+        client->OnPaint(dc, left, top, right, bottom);
+      }
       ::EndPaint(wnd, &paint);
       result = 0;
       return true;
@@ -246,7 +253,9 @@ void Styles(WindowKind kind, bool topMost, DWORD& style, DWORD& exStyle) {
 }
 
 RECT OuterRect(HWND wnd, int left, int top, int clientWidth, int clientHeight) {
-  RECT r{0, 0, std::max(0, clientWidth), std::max(0, clientHeight)};
+  left = ToDevice(left);
+  top = ToDevice(top);
+  RECT r{0, 0, ToDevice(std::max(0, clientWidth)), ToDevice(std::max(0, clientHeight))};
   ::AdjustWindowRectEx(&r, DWORD(::GetWindowLongW(wnd, GWL_STYLE)), FALSE, DWORD(::GetWindowLongW(wnd, GWL_EXSTYLE)));
   return RECT{left, top, left + (r.right - r.left), top + (r.bottom - r.top)};
 }
@@ -256,11 +265,12 @@ RECT OuterRect(HWND wnd, int left, int top, int clientWidth, int clientHeight) {
 NativeWindow CreateNativeWindow(const WindowOptions& options, WindowClient* client) {
   DWORD style = 0, exStyle = 0;
   Styles(options.Kind, options.TopMost, style, exStyle);
-  RECT r{0, 0, std::max(0, options.Width), std::max(0, options.Height)};
+  RECT r{0, 0, ToDevice(std::max(0, options.Width)), ToDevice(std::max(0, options.Height))};
   // The application window has no size at all, frame included: nothing of
   // it shows but its taskbar button.
   if (options.Kind != WindowKind::Application) ::AdjustWindowRectEx(&r, style, FALSE, exStyle);
-  return ::CreateWindowExW(exStyle, RegisteredClass(), Wide(options.Caption).c_str(), style, options.Left, options.Top,
+  return ::CreateWindowExW(exStyle, RegisteredClass(), Wide(options.Caption).c_str(), style, ToDevice(options.Left),
+                           ToDevice(options.Top),
                            r.right - r.left, r.bottom - r.top, static_cast<HWND>(options.Owner), nullptr,
                            ::GetModuleHandleW(nullptr), client);
 }
@@ -335,6 +345,10 @@ void SetNativeRegion(NativeWindow window, RegionShape shape, int left, int top, 
   if (shape != RegionShape::None) {
     // The region is the window's, and a framed window's client area does
     // not begin at its corner.
+    left = ToDevice(left);
+    top = ToDevice(top);
+    right = ToDevice(right);
+    bottom = ToDevice(bottom);
     const POINT origin = ClientOrigin(wnd);
     left += origin.x;
     right += origin.x;
@@ -357,7 +371,10 @@ bool NativeRegionContains(NativeWindow window, int x, int y, bool& inside) {
   const bool has = ::GetWindowRgn(wnd, region) != ERROR;
   if (has) {
     const POINT origin = ClientOrigin(wnd);
-    inside = ::PtInRegion(region, x + origin.x, y + origin.y) != FALSE;
+    // The pixel at the unit's middle.
+    const double r = DeviceRatio();
+    const int px = r == 1.0 ? x : int(std::floor((x + 0.5) * r)), py = r == 1.0 ? y : int(std::floor((y + 0.5) * r));
+    inside = ::PtInRegion(region, px + origin.x, py + origin.y) != FALSE;
   }
   ::DeleteObject(region);
   return has;
@@ -369,7 +386,9 @@ void InvalidateNative(NativeWindow window, const int* r) {
     ::InvalidateRect(static_cast<HWND>(window), nullptr, FALSE);
     return;
   }
-  const RECT rect{r[0], r[1], r[2], r[3]};
+  int left = r[0], top = r[1], right = r[2], bottom = r[3];
+  AreaToDevice(left, top, right, bottom);
+  const RECT rect{left, top, right, bottom};
   ::InvalidateRect(static_cast<HWND>(window), &rect, FALSE);
 }
 
@@ -381,6 +400,7 @@ void FillNative(NativeDc target, int left, int top, int right, int bottom, std::
   HDC dc = static_cast<HDC>(target);
   if (!dc || right <= left || bottom <= top) return;
   HBRUSH brush = ::CreateSolidBrush(colour);
+  AreaToDevice(left, top, right, bottom);
   const RECT r{left, top, right, bottom};
   ::FillRect(dc, &r, brush);
   ::DeleteObject(brush);

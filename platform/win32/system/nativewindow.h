@@ -17,6 +17,9 @@ enum class MouseButton { Left, Right, Middle };
 // Shift 1, Alt 2, Control 4, as the program's shift states.
 using Shift = unsigned;
 
+// Coordinates here are the program's units (devicepixels.h): the
+// conversion to the screen's pixels is made inside.
+
 // What a native window tells its owner. Every answer has a default that
 // leaves the message to the system.
 class WindowClient {

@@ -1,4 +1,5 @@
 #include "platform/win32/native.h"
+#include "platform/win32/system/devicepixels.h"
 #include "platform/win32/system/widetext.h"
 #include "platform/win32/system/winapi.h"
 
@@ -60,12 +61,12 @@ LocalTime LocalTimeNow() {
   return LocalTime{t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute, t.wSecond, t.wMilliseconds};
 }
 
-Size ScreenSize() { return Size{::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)}; }
+Size ScreenSize() { return Size{ToUnits(::GetSystemMetrics(SM_CXSCREEN)), ToUnits(::GetSystemMetrics(SM_CYSCREEN))}; }
 
 ScreenPoint CursorPosition() {
   POINT p = {0, 0};
   ::GetCursorPos(&p);
-  return ScreenPoint{p.x, p.y};
+  return ScreenPoint{PixelToUnit(p.x), PixelToUnit(p.y)};
 }
 
 int MessageBoxText(const std::string& text, const std::string& caption, std::uint32_t flags) {
