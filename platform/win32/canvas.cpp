@@ -1,6 +1,7 @@
 // TCanvas on Win32: on a bitmap, rectangles and pictures are our own
 // loops, shapes and text GDI's; on a window (inside WM_PAINT) only
-// rectangles and pictures, all the program draws there.
+// rectangles and pictures, all the program draws there. A canvas may also
+// draw in units on a bitmap of the screen's pixels (a list's items).
 #include "platform/canvas.h"
 
 #include <algorithm>
@@ -36,6 +37,19 @@ win32::GdiFont FontOf(const TFont& font) {
   return win32::GdiFont{font.Name, font.Size, font.Bold, font.Underline, font.Color};
 }
 
+// The bitmap drawn on, and its pixels per unit of the coordinates given.
+struct Surface {
+  TBitmap* Bitmap = nullptr;
+  double Scale = 1.0;
+  int At(int units) const { return Scale == 1.0 ? units : int(std::lround(units * Scale)); }
+};
+
+Surface SurfaceOf(TBitmap* target, const TCanvas::Native* native) {
+  if (target) return Surface{target, 1.0};
+  if (native && native->Bitmap) return Surface{native->Bitmap, native->Scale};
+  return Surface{};
+}
+
 // At the screen's pixels, within the area being repainted.
 void DrawOnWindow(const TCanvas::Native& window, const TBitmap& source, int left, int top, int width, int height) {
   int clipLeft = window.Area.Left, clipTop = window.Area.Top, clipRight = window.Area.Right,
@@ -57,21 +71,22 @@ TCanvas::~TCanvas() = default;
 std::unique_ptr<TCanvas::Native> TCanvas::Begin() { return nullptr; }
 
 void TCanvas::FillRect(const TRect& rect) {
-  if (!target_) {
-    auto scope = Begin();
+  auto scope = target_ ? nullptr : Begin();
+  const Surface on = SurfaceOf(target_, scope.get());
+  if (!on.Bitmap) {
     if (Native* window = scope.get()) {
       const TRect r = window->Changeable(rect);
       win32::FillNative(window->Dc, r.Left, r.Top, r.Right, r.Bottom, Brush.Color);
     }
     return;
   }
-  if (target_->Empty()) return;
-  const int x0 = std::max(0, rect.Left), x1 = std::min(target_->Width(), rect.Right);
-  const int y0 = std::max(0, rect.Top), y1 = std::min(target_->Height(), rect.Bottom);
+  if (on.Bitmap->Empty()) return;
+  const int x0 = std::max(0, on.At(rect.Left)), x1 = std::min(on.Bitmap->Width(), on.At(rect.Right));
+  const int y0 = std::max(0, on.At(rect.Top)), y1 = std::min(on.Bitmap->Height(), on.At(rect.Bottom));
   const std::uint8_t b = std::uint8_t(GetBValue(Brush.Color)), g = std::uint8_t(GetGValue(Brush.Color)),
                      r = std::uint8_t(GetRValue(Brush.Color));
   for (int y = y0; y < y1; ++y) {
-    std::uint8_t* d = target_->ScanLine(y) + 3 * x0;
+    std::uint8_t* d = on.Bitmap->ScanLine(y) + 3 * x0;
     for (int x = x0; x < x1; ++x, d += 3) {
       d[0] = b;
       d[1] = g;
@@ -81,31 +96,39 @@ void TCanvas::FillRect(const TRect& rect) {
 }
 
 void TCanvas::Polygon(const std::vector<TPoint>& points) {
-  if (!target_ || target_->Empty()) return;
+  auto scope = target_ ? nullptr : Begin();
+  const Surface on = SurfaceOf(target_, scope.get());
+  if (!on.Bitmap || on.Bitmap->Empty()) return;
   std::vector<win32::GdiPoint> corners;
-  for (const TPoint& p : points) corners.push_back(win32::GdiPoint{p.x, p.y});
-  win32::GdiPolygon(PixelsOf(target_), corners, StyleOf(Pen, Brush));
+  for (const TPoint& p : points) corners.push_back(win32::GdiPoint{on.At(p.x), on.At(p.y)});
+  win32::GdiPolygon(PixelsOf(on.Bitmap), corners, StyleOf(Pen, Brush));
 }
 
 void TCanvas::Ellipse(int x1, int y1, int x2, int y2) {
-  if (!target_ || target_->Empty()) return;
-  win32::GdiEllipse(PixelsOf(target_), x1, y1, x2, y2, StyleOf(Pen, Brush));
+  auto scope = target_ ? nullptr : Begin();
+  const Surface on = SurfaceOf(target_, scope.get());
+  if (!on.Bitmap || on.Bitmap->Empty()) return;
+  win32::GdiEllipse(PixelsOf(on.Bitmap), on.At(x1), on.At(y1), on.At(x2), on.At(y2), StyleOf(Pen, Brush));
 }
 
 void TCanvas::MoveTo(int x, int y) { penPos_ = {x, y}; }
 
 void TCanvas::LineTo(int x, int y) {
-  if (target_ && !target_->Empty()) win32::GdiLine(PixelsOf(target_), penPos_.x, penPos_.y, x, y, Pen.Color);
+  auto scope = target_ ? nullptr : Begin();
+  const Surface on = SurfaceOf(target_, scope.get());
+  if (on.Bitmap && !on.Bitmap->Empty())
+    win32::GdiLine(PixelsOf(on.Bitmap), on.At(penPos_.x), on.At(penPos_.y), on.At(x), on.At(y), Pen.Color);
   penPos_ = {x, y};
 }
 
 void TCanvas::StretchDraw(const TRect& rect, const TBitmap& source) {
   if (source.Empty() || rect.Width() <= 0 || rect.Height() <= 0) return;
-  if (target_) {
-    StretchPixels(*target_, rect, source);
+  auto scope = target_ ? nullptr : Begin();
+  const Surface on = SurfaceOf(target_, scope.get());
+  if (on.Bitmap) {
+    StretchPixels(*on.Bitmap, TRect{on.At(rect.Left), on.At(rect.Top), on.At(rect.Right), on.At(rect.Bottom)}, source);
     return;
   }
-  auto scope = Begin();
   if (Native* window = scope.get()) {
     int left = rect.Left, top = rect.Top, right = rect.Right, bottom = rect.Bottom;
     win32::AreaToDevice(left, top, right, bottom);
@@ -120,17 +143,27 @@ void TCanvas::Draw(int x, int y, const TBitmap& source) {
     return;
   }
   auto scope = Begin();
-  if (Native* window = scope.get()) {
-    const double scale = win32::DeviceRatio() / (source.PixelRatio > 0 ? source.PixelRatio : 1.0);
-    const int width = scale == 1.0 ? source.Width() : int(std::lround(source.Width() * scale));
-    const int height = scale == 1.0 ? source.Height() : int(std::lround(source.Height() * scale));
-    DrawOnWindow(*window, source, win32::ToDevice(x), win32::ToDevice(y), width, height);
+  Native* native = scope.get();
+  if (!native) return;
+  const double pixels = native->Bitmap ? native->Scale : win32::DeviceRatio();
+  const double scale = pixels / (source.PixelRatio > 0 ? source.PixelRatio : 1.0);
+  const int width = scale == 1.0 ? source.Width() : int(std::lround(source.Width() * scale));
+  const int height = scale == 1.0 ? source.Height() : int(std::lround(source.Height() * scale));
+  if (native->Bitmap) {
+    const Surface on = SurfaceOf(nullptr, native);
+    StretchPixels(*native->Bitmap, TRect{on.At(x), on.At(y), on.At(x) + width, on.At(y) + height}, source);
+    return;
   }
+  DrawOnWindow(*native, source, win32::ToDevice(x), win32::ToDevice(y), width, height);
 }
 
 void TCanvas::TextOut(int x, int y, const std::string& text) {
-  if (!target_ || target_->Empty()) return;
-  win32::GdiText(PixelsOf(target_), x, y, text, FontOf(Font), StyleOf(Pen, Brush));
+  auto scope = target_ ? nullptr : Begin();
+  const Surface on = SurfaceOf(target_, scope.get());
+  if (!on.Bitmap || on.Bitmap->Empty()) return;
+  win32::GdiFont font = FontOf(Font);
+  font.Dpi = on.At(96);
+  win32::GdiText(PixelsOf(on.Bitmap), on.At(x), on.At(y), text, font, StyleOf(Pen, Brush));
 }
 
 int TCanvas::TextWidth(const std::string& text) {

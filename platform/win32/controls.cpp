@@ -3,6 +3,8 @@
 #include "platform/controls.h"
 
 #include <algorithm>
+#include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -10,8 +12,10 @@
 #include "platform/bitmap.h"
 #include "platform/form.h"
 #include "platform/win32/native.h"
+#include "platform/win32/system/devicepixels.h"
 #include "platform/win32/system/gdi.h"
 #include "platform/win32/system/nativecontrols.h"
+#include "platform/win32/windowcanvas.h"
 #include "platform/winconst.h"
 
 // The controls are the system's own child windows (nativecontrols.cpp);
@@ -131,12 +135,15 @@ bool Overlaps(const win32::Box& a, const win32::Box& b) {
   return a.Left < b.Left + b.Width && b.Left < a.Left + a.Width && a.Top < b.Top + b.Height && b.Top < a.Top + a.Height;
 }
 
-// Draws on a bitmap of the list's own: the items' pixels are copied to the
-// system's device context when the handler has drawn them.
+// Draws on a bitmap of the list's own, at the screen's pixels: the items'
+// pixels are copied to the system's device context when the handler has
+// drawn them in units.
 class ItemCanvas final : public TCanvas {
  public:
-  ItemCanvas() : TCanvas(&pixels_) {}
   TBitmap& Pixels() { return pixels_; }
+
+ protected:
+  std::unique_ptr<Native> Begin() override { return std::make_unique<Native>(&pixels_, win32::DeviceRatio()); }
 
  private:
   TBitmap pixels_;
@@ -147,8 +154,9 @@ void PaintItem(TCustomItemList* list, void* dc, int index, const TRect& rect, TO
   if (rect.Width() <= 0 || rect.Height() <= 0) return;
   auto& canvas = static_cast<ItemCanvas&>(list->Canvas());
   TBitmap& pixels = canvas.Pixels();
-  if (pixels.Width() < rect.Right || pixels.Height() < rect.Bottom)
-    pixels.SetSize(std::max(pixels.Width(), rect.Right), std::max(pixels.Height(), rect.Bottom));
+  const int right = win32::ToDevice(rect.Right), bottom = win32::ToDevice(rect.Bottom);
+  if (pixels.Width() < right || pixels.Height() < bottom)
+    pixels.SetSize(std::max(pixels.Width(), right), std::max(pixels.Height(), bottom));
   const TFont font = list->Font();
   canvas.Font = font;
   canvas.Font.Color = selected ? win32::SelectionTextColour() : font.Color;
@@ -160,8 +168,9 @@ void PaintItem(TCustomItemList* list, void* dc, int index, const TRect& rect, TO
     else canvas.FillRect(rect);
   } catch (...) {
   }
-  win32::CopyToDc(dc, std::max(0, rect.Left), std::max(0, rect.Top), PixelsOf(pixels), rect.Left, rect.Top,
-                  rect.Width(), rect.Height());
+  const int left = win32::ToDevice(rect.Left), top = win32::ToDevice(rect.Top);
+  win32::CopyToDc(dc, std::max(0, rect.Left), std::max(0, rect.Top), PixelsOf(pixels), left, top, right - left,
+                  bottom - top);
 }
 
 }  // namespace
@@ -228,12 +237,13 @@ int ControlState::ItemHeight() const { return itemHeight; }
 void ControlState::DrawItem(const win32::ItemPaint& paint) {
   const TRect rect{paint.Item.Left, paint.Item.Top, paint.Item.Left + paint.Item.Width, paint.Item.Top + paint.Item.Height};
   if (kind == ControlKind::Image) {
-    TBitmap area(std::max(1, rect.Width()), std::max(1, rect.Height()));
+    // The picture is at the screen's pixels (SetPicture).
+    TBitmap area(std::max(1, win32::ToDevice(rect.Width())), std::max(1, win32::ToDevice(rect.Height())));
     TCanvas canvas(&area);
     canvas.Brush.Color = Background();
     canvas.FillRect(TRect{0, 0, area.Width(), area.Height()});
     canvas.Draw(0, 0, composed);
-    win32::CopyToDc(paint.Dc, rect.Left, rect.Top, PixelsOf(area), 0, 0, rect.Width(), rect.Height());
+    win32::CopyToDc(paint.Dc, rect.Left, rect.Top, PixelsOf(area), 0, 0, area.Width(), area.Height());
     return;
   }
   auto* list = static_cast<TCustomItemList*>(owner);
@@ -388,13 +398,20 @@ void TImage::SetPicture(const TBitmap& picture) {
   ControlState* s = StateOf(this);
   if (s->image) win32::FreeBitmap(s->image);
   s->image = nullptr;
+  // At the screen's pixels: the picture's own when it has as many.
+  const double ratio = win32::DeviceRatio();
+  const double scale = ratio / (picture.PixelRatio > 0 ? picture.PixelRatio : 1.0);
   s->composed.Assign(picture);
   s->composed.Transparent = false;
+  if (scale != 1.0) {
+    s->composed.SetSize(int(std::lround(picture.Width() * scale)), int(std::lround(picture.Height() * scale)));
+    s->composed.PixelRatio = ratio;
+  }
   if (!picture.Empty()) {
     TCanvas canvas(&s->composed);
     canvas.Brush.Color = s->Background();
-    canvas.FillRect(TRect{0, 0, picture.Width(), picture.Height()});
-    canvas.Draw(0, 0, picture);
+    canvas.FillRect(TRect{0, 0, s->composed.Width(), s->composed.Height()});
+    canvas.StretchDraw(TRect{0, 0, s->composed.Width(), s->composed.Height()}, picture);
     s->image = win32::MakeBitmap(PixelsOf(s->composed));
   }
   Invalidate();

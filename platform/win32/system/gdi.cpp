@@ -12,10 +12,10 @@ namespace win32 {
 
 namespace {
 
-// Text on our bitmaps is measured in the program's units, whatever the
-// screen's resolution: 96 per inch.
+// At the resolution of the pixels drawn on, not the screen's: text on our
+// bitmaps is in the program's units unless drawn at the screen's pixels.
 HFONT MakeFont(const GdiFont& font) {
-  int height = -::MulDiv(font.Points > 0 ? font.Points : 8, 96, 72);
+  int height = -::MulDiv(font.Points > 0 ? font.Points : 8, font.Dpi > 0 ? font.Dpi : 96, 72);
   return ::CreateFontW(height, 0, 0, 0, font.Bold ? FW_BOLD : FW_NORMAL, FALSE, font.Underline, FALSE,
                        DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, NONANTIALIASED_QUALITY,
                        DEFAULT_PITCH, Wide(font.Name).c_str());

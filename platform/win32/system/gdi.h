@@ -28,6 +28,8 @@ struct GdiFont {
   bool Bold = false;
   bool Underline = false;
   std::uint32_t Colour = 0;
+  // Pixels per inch of the pixels drawn on: 96 on a bitmap in units.
+  int Dpi = 96;
 };
 
 struct GdiPoint {
@@ -41,10 +43,11 @@ void GdiLine(const Pixels& target, int x1, int y1, int x2, int y2, std::uint32_t
 // text is UTF-8; the box behind it is filled when style.Fill.
 void GdiText(const Pixels& target, int x, int y, const std::string& text, const GdiFont& font,
              const GdiStyle& style);
-// The size of text in the font, in units (96 per inch).
+// The size of text in the font, in its pixels.
 void GdiTextExtent(const std::string& text, const GdiFont& font, int& width, int& height);
 
-// On a window's device context (an HDC, inside its WM_PAINT): source drawn
+// On a window's device context (an HDC, inside its WM_PAINT), in the
+// screen's pixels: source drawn
 // at (x, y) scaled to width by height, rows and columns dropped or repeated
 // (COLORONCOLOR), only within the clip rectangle.
 void DrawPixels(void* dc, const Pixels& source, int x, int y, int width, int height, int clipLeft, int clipTop,

@@ -1,12 +1,14 @@
 #include "platform/win32/system/nativecontrols.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <map>
 #include <tuple>
 
 #include <windows.h>
 
+#include "platform/win32/system/devicepixels.h"
 #include "platform/win32/system/widetext.h"
 
 namespace win32 {
@@ -128,7 +130,7 @@ bool Colour(HWND control, HDC dc, LRESULT& result) {
   if (sink->Backdrop(backdrop, left, top)) {
     // The picture beneath, lined up with the control.
     const Box box = BoundsOf(control);
-    ::SetBrushOrgEx(dc, left - box.Left, top - box.Top, nullptr);
+    ::SetBrushOrgEx(dc, ToDevice(left - box.Left), ToDevice(top - box.Top), nullptr);
     result = reinterpret_cast<LRESULT>(PatternBrush(static_cast<HBITMAP>(backdrop)));
     return true;
   }
@@ -148,6 +150,7 @@ bool SetCursorOf(ControlSink* sink) {
 bool CursorOfChildAt(HWND parent) {
   POINT p;
   if (!::GetCursorPos(&p) || !::ScreenToClient(parent, &p)) return false;
+  p = POINT{PixelToUnit(p.x), PixelToUnit(p.y)};
   for (NativeWindow child : ControlsOf(parent)) {
     if (!IsShown(child)) continue;
     const Box b = BoundsOf(child);
@@ -205,7 +208,9 @@ NativeWindow CreateControl(ControlKind kind, NativeWindow parent, ControlSink* s
   }
   const int id = nextId++;
   SinksById()[id] = sink;
-  HWND wnd = ::CreateWindowExW(exStyle, cls, L"", style, 0, 0, width, height, W(parent),
+  // The scroll bar's height is the system's, in its pixels already.
+  if (kind != ControlKind::ScrollBar) height = ToDevice(height);
+  HWND wnd = ::CreateWindowExW(exStyle, cls, L"", style, 0, 0, ToDevice(width), height, W(parent),
                                reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), ::GetModuleHandleW(nullptr), nullptr);
   if (!wnd) {
     SinksById().erase(id);
@@ -244,11 +249,12 @@ Box BoundsOf(NativeWindow control) {
   ::GetWindowRect(W(control), &r);
   POINT p = {r.left, r.top};
   if (HWND parent = ::GetParent(W(control))) ::ScreenToClient(parent, &p);
-  return Box{p.x, p.y, r.right - r.left, r.bottom - r.top};
+  return Box{ToUnits(p.x), ToUnits(p.y), ToUnits(r.right - r.left), ToUnits(r.bottom - r.top)};
 }
 
 void MoveControl(NativeWindow control, const Box& box) {
-  ::MoveWindow(W(control), box.Left, box.Top, std::max(0, box.Width), std::max(0, box.Height), TRUE);
+  ::MoveWindow(W(control), ToDevice(box.Left), ToDevice(box.Top), ToDevice(std::max(0, box.Width)),
+               ToDevice(std::max(0, box.Height)), TRUE);
 }
 
 void SetText(NativeWindow control, const std::string& text) { ::SetWindowTextW(W(control), Wide(text).c_str()); }
@@ -275,8 +281,10 @@ void MeasureText(const GdiFont& font, const std::string& text, int& width, int& 
   ::GetTextMetricsW(dc, &metrics);
   ::SelectObject(dc, old);
   ::ReleaseDC(nullptr, dc);
-  width = size.cx;
-  height = metrics.tmHeight;
+  // Up, so that the text fits in the units it is given.
+  const double r = DeviceRatio();
+  width = r == 1.0 ? size.cx : int(std::ceil(size.cx / r));
+  height = r == 1.0 ? metrics.tmHeight : int(std::ceil(metrics.tmHeight / r));
 }
 
 bool IsEnabled(NativeWindow control) { return ::IsWindowEnabled(W(control)); }
@@ -346,10 +354,11 @@ void SetTopItem(NativeWindow list, int index) { ::SendMessageW(W(list), LB_SETTO
 Box ItemBox(NativeWindow list, int index) {
   RECT r = {};
   if (::SendMessageW(W(list), LB_GETITEMRECT, WPARAM(index), reinterpret_cast<LPARAM>(&r)) == LB_ERR) return Box{};
-  return Box{r.left, r.top, r.right - r.left, r.bottom - r.top};
+  return Box{ToUnits(r.left), ToUnits(r.top), ToUnits(r.right - r.left), ToUnits(r.bottom - r.top)};
 }
 
 void SetItemHeight(NativeWindow list, int height) {
+  height = ToDevice(height);
   if (KindOf(W(list)) == ControlKind::ComboBox) {
     ::SendMessageW(W(list), CB_SETITEMHEIGHT, WPARAM(-1), height);
     ::SendMessageW(W(list), CB_SETITEMHEIGHT, 0, height);
@@ -359,14 +368,16 @@ void SetItemHeight(NativeWindow list, int height) {
   Repaint(list);
 }
 
-int DroppedWidth(NativeWindow combo) { return int(::SendMessageW(W(combo), CB_GETDROPPEDWIDTH, 0, 0)); }
-void SetDroppedWidth(NativeWindow combo, int width) { ::SendMessageW(W(combo), CB_SETDROPPEDWIDTH, WPARAM(width), 0); }
+int DroppedWidth(NativeWindow combo) { return ToUnits(int(::SendMessageW(W(combo), CB_GETDROPPEDWIDTH, 0, 0))); }
+void SetDroppedWidth(NativeWindow combo, int width) {
+  ::SendMessageW(W(combo), CB_SETDROPPEDWIDTH, WPARAM(ToDevice(width)), 0);
+}
 bool DroppedDown(NativeWindow combo) { return ::SendMessageW(W(combo), CB_GETDROPPEDSTATE, 0, 0) != 0; }
 
 int FieldHeight(NativeWindow combo) {
   RECT r = {};
   ::GetWindowRect(W(combo), &r);
-  return r.bottom - r.top;
+  return ToUnits(r.bottom - r.top);
 }
 
 bool IsChecked(NativeWindow box) { return ::SendMessageW(W(box), BM_GETCHECK, 0, 0) == BST_CHECKED; }
@@ -438,12 +449,14 @@ void CopyToDc(void* dc, int left, int top, const Pixels& pixels, int x, int y, i
   // The rows from y down as a DIB of their own: the source rectangle then
   // starts at row 0, whatever way up the system counts.
   BITMAPINFO info = InfoOf(pixels.Width, height);
-  ::StretchDIBits(static_cast<HDC>(dc), left, top, width, height, x, 0, width, height,
+  ::StretchDIBits(static_cast<HDC>(dc), ToDevice(left), ToDevice(top), width, height, x, 0, width, height,
                   pixels.Rows + std::size_t(y) * pixels.Stride, &info, DIB_RGB_COLORS, SRCCOPY);
 }
 
 void DrawFocusFrame(void* dc, const Box& box) {
-  RECT r = {box.Left, box.Top, box.Left + box.Width, box.Top + box.Height};
+  int left = box.Left, top = box.Top, right = box.Left + box.Width, bottom = box.Top + box.Height;
+  AreaToDevice(left, top, right, bottom);
+  RECT r = {left, top, right, bottom};
   ::SetTextColor(static_cast<HDC>(dc), RGB(0, 0, 0));
   ::SetBkColor(static_cast<HDC>(dc), RGB(255, 255, 255));
   ::DrawFocusRect(static_cast<HDC>(dc), &r);
@@ -498,10 +511,11 @@ bool ControlMessage(NativeWindow window, unsigned message, std::uintptr_t wParam
       auto* d = reinterpret_cast<DRAWITEMSTRUCT*>(lParam);
       ControlSink* sink = d ? SinkOf(d->hwndItem) : nullptr;
       if (!sink) return false;
+      const RECT& item = d->rcItem;
       ItemPaint paint{d->hDC,
                       int(d->itemID),
-                      Box{d->rcItem.left, d->rcItem.top, d->rcItem.right - d->rcItem.left,
-                          d->rcItem.bottom - d->rcItem.top},
+                      Box{ToUnits(item.left), ToUnits(item.top), ToUnits(item.right - item.left),
+                          ToUnits(item.bottom - item.top)},
                       (d->itemState & ODS_SELECTED) != 0,
                       (d->itemState & ODS_FOCUS) != 0,
                       (d->itemState & ODS_COMBOBOXEDIT) != 0};
@@ -514,7 +528,7 @@ bool ControlMessage(NativeWindow window, unsigned message, std::uintptr_t wParam
       if (!m || (m->CtlType != ODT_LISTBOX && m->CtlType != ODT_COMBOBOX)) return false;
       auto it = SinksById().find(int(m->CtlID));
       if (it == SinksById().end()) return false;
-      m->itemHeight = UINT(std::max(1, it->second->ItemHeight()));
+      m->itemHeight = UINT(std::max(1, ToDevice(it->second->ItemHeight())));
       result = TRUE;
       return true;
     }

@@ -4,7 +4,8 @@
 // boxes, push buttons and horizontal scroll bars, with their notifications
 // turned into calls on a ControlSink. Plain types only, so that it can be
 // included beside the platform headers; the Win32 calls live in
-// nativecontrols.cpp. Main thread only.
+// nativecontrols.cpp. Main thread only. Places and sizes are the
+// program's units (devicepixels.h); pictures are in the screen's pixels.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -127,7 +128,8 @@ void SetScrollPosition(NativeWindow bar, int position);
 // painting and as the pattern behind transparent labels.
 void* MakeBitmap(const Pixels& pixels);
 void FreeBitmap(void* bitmap);
-// Copies the box (x, y, width, height) of the pixels to (left, top) of the DC.
+// Copies the box (x, y, width, height) of the pixels, pixel for pixel, to
+// the point (left, top) of the DC in units.
 void CopyToDc(void* dc, int left, int top, const Pixels& pixels, int x, int y, int width, int height);
 void DrawFocusFrame(void* dc, const Box& box);
 // The system's colours for selected items: text and background.
