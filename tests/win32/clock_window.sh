@@ -21,29 +21,6 @@ settings_at() {
   printf 'SystemTray=0\r\nStartMinimised=0\r\n' >>"$settings"
 }
 
-# Starts the program and waits for the clock: the visible window of
-# Tocsal.exe (other tests' programs show windows named Tocsal too) that is
-# larger than the application window's single pixel.
-start_clock() {
-  wine "$exe" >"$work/program.log" 2>&1 &
-  app=$!
-  WIN=
-  for _ in $(seq 150); do
-    for w in $(xdotool search --onlyvisible --classname '^tocsal\.exe$' 2>/dev/null); do
-      eval "$(xdotool getwindowgeometry --shell "$w")"
-      if [ "$WIDTH" -gt 16 ]; then
-        WIN=$w
-        break 2
-      fi
-    done
-    kill -0 "$app" 2>/dev/null || fail "the program ended before it showed the clock: $(cat "$work/program.log")"
-    sleep 0.2
-  done
-  [ -n "$WIN" ] || fail "no clock window within 30 s"
-  # The first paint.
-  sleep 1.5
-}
-
 geometry() { eval "$(xdotool getwindowgeometry --shell "$WIN")"; }
 
 pixel() { "$convert" "$1" -format "%[fx:int(255*p{$2,$3}.r)],%[fx:int(255*p{$2,$3}.g)],%[fx:int(255*p{$2,$3}.b)]" info:; }

@@ -1,7 +1,8 @@
 # Sourced by the scripts that drive the real Tocsal.exe on the Windows
 # stage's display (no window manager), after they set gui_name: the tools
 # and the environment checked, a work folder and the program's start in
-# $app cleaned up at the end, the data folder's place in the prefix.
+# $app cleaned up at the end, the data folder's place in the prefix, and
+# start_clock, which starts $exe and finds its clock window ($WIN).
 convert=/usr/bin/convert
 fail() {
   import -window root "/tmp/tocsal-$gui_name-failed.png" 2>/dev/null
@@ -38,4 +39,27 @@ wait_for() {  # seconds, then a command
     sleep 0.1
   done
   return 1
+}
+
+# Starts the program and waits for the clock: the visible window of
+# Tocsal.exe (other tests' programs show windows named Tocsal too) that is
+# larger than the application window's single pixel.
+start_clock() {
+  wine "$exe" >"$work/program.log" 2>&1 &
+  app=$!
+  WIN=
+  for _ in $(seq 150); do
+    for w in $(xdotool search --onlyvisible --classname '^tocsal\.exe$' 2>/dev/null); do
+      eval "$(xdotool getwindowgeometry --shell "$w")"
+      if [ "$WIDTH" -gt 16 ]; then
+        WIN=$w
+        break 2
+      fi
+    done
+    kill -0 "$app" 2>/dev/null || fail "the program ended before it showed the clock: $(cat "$work/program.log")"
+    sleep 0.2
+  done
+  [ -n "$WIN" ] || fail "no clock window within 30 s"
+  # The first paint.
+  sleep 1.5
 }
