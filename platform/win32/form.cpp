@@ -1,6 +1,7 @@
 // TForm as a top-level system window; without a display the form keeps
 // its state alone, so that the program's logic runs. A change of the
-// stay-on-top style makes a new window.
+// stay-on-top style makes a new window, and so does a change of the
+// system's composition for a form with a soft edge.
 #include "platform/form.h"
 
 #include <map>
@@ -87,6 +88,7 @@ class TForm::Native final : public win32::WindowClient {
     options.Width = bounds.Width();
     options.Height = bounds.Height();
     options.Caption = WindowTitle();
+    options.Layered = WantsLayered();
     win32::NativeWindow made = win32::CreateNativeWindow(options, this);
     if (!made) return;
     win32::NativeWindow old = window;
@@ -100,6 +102,15 @@ class TForm::Native final : public win32::WindowClient {
       win32::DestroyNativeWindow(old);
     }
     if (visible && !minimized) win32::ShowNativeWindow(window, win32::Showing::Show);
+  }
+
+  // A soft edge needs the system to compose the window from its pixels
+  // with alpha; without that the region cuts it, as ever.
+  bool WantsLayered() const { return form_->softEdge_ && form_->borderless_ && win32::SystemComposes(); }
+
+  // The window made anew when the way it should be drawn changed.
+  void FollowComposition() {
+    if (window && WantsLayered() != win32::NativeWindowLayered(window)) MakeWindow();
   }
 
   void Drop() {
@@ -193,6 +204,8 @@ class TForm::Native final : public win32::WindowClient {
 
   void OnCloseRequest() override { form_->Close(); }
 
+  void OnCompositionChanged() override { FollowComposition(); }
+
   void OnActivated() override {
     if (form_->OnActivate) form_->OnActivate(form_);
   }
@@ -256,6 +269,7 @@ TForm::~TForm() {
 
 void TForm::Show() {
   if (native_->visible) return;
+  native_->FollowComposition();
   native_->visible = true;
   if (!native_->minimized) win32::ShowNativeWindow(native_->window, win32::Showing::Show);
   if (OnShow) OnShow(this);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 #include <windows.h>
 
@@ -17,6 +18,9 @@ constexpr const wchar_t* FormClass = L"TocsalForm";
 constexpr const wchar_t* FocusProp = L"TocsalFocus";
 
 KeyPreview keyPreview = nullptr;
+
+// WM_DWMCOMPOSITIONCHANGED, which the headers of XP's level leave out.
+constexpr UINT CompositionChanged = 0x031E;
 
 Shift ShiftNow() {
   Shift shift = 0;
@@ -101,6 +105,139 @@ bool Mouse(WindowClient* client, MouseAction action, MouseButton button, WPARAM 
   return true;
 }
 
+// --- Layered windows: the client paints into a 32-bit picture of the
+// window's pixels, which goes to the system with the shape as its alpha.
+
+struct Layered {
+  RegionShape Shape = RegionShape::None;
+  double Left = 0, Top = 0, Right = 0, Bottom = 0;  // the shape's box, in pixels
+  bool Pending = false;
+  bool Painted = false;
+  int Width = 0, Height = 0;
+  HDC Dc = nullptr;
+  HBITMAP Bitmap = nullptr;
+  HGDIOBJ Old = nullptr;
+  std::uint32_t* Bits = nullptr;
+  std::vector<std::uint8_t> Alpha;
+  bool AlphaKnown = false;
+};
+
+std::map<HWND, Layered>& LayeredWindows() {
+  static std::map<HWND, Layered> windows;
+  return windows;
+}
+
+Layered* LayeredOf(HWND wnd) {
+  auto it = LayeredWindows().find(wnd);
+  return it == LayeredWindows().end() ? nullptr : &it->second;
+}
+
+UINT LayeredPaintMessage() {
+  static const UINT message = ::RegisterWindowMessageW(L"TocsalLayeredPaint");
+  return message;
+}
+
+void DropPicture(Layered& l) {
+  if (l.Dc) {
+    ::SelectObject(l.Dc, l.Old);
+    ::DeleteDC(l.Dc);
+  }
+  if (l.Bitmap) ::DeleteObject(l.Bitmap);
+  l.Dc = nullptr;
+  l.Bitmap = nullptr;
+  l.Bits = nullptr;
+  l.Width = l.Height = 0;
+}
+
+bool MakePicture(Layered& l, int width, int height) {
+  if (l.Dc && l.Width == width && l.Height == height) return true;
+  DropPicture(l);
+  BITMAPINFO info = {};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = -height;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  l.Dc = ::CreateCompatibleDC(nullptr);
+  l.Bitmap = l.Dc ? ::CreateDIBSection(l.Dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0) : nullptr;
+  if (!l.Bitmap || !bits) {
+    DropPicture(l);
+    return false;
+  }
+  l.Old = ::SelectObject(l.Dc, l.Bitmap);
+  l.Bits = static_cast<std::uint32_t*>(bits);
+  l.Width = width;
+  l.Height = height;
+  l.AlphaKnown = false;
+  return true;
+}
+
+// How much of each pixel lies inside the shape: for the ellipse its
+// distance from the edge, so that the edge is one pixel soft.
+void MakeAlpha(Layered& l) {
+  l.Alpha.assign(std::size_t(l.Width) * std::size_t(l.Height), 255);
+  l.AlphaKnown = true;
+  if (l.Shape == RegionShape::None) return;
+  const double cx = (l.Left + l.Right) / 2, cy = (l.Top + l.Bottom) / 2;
+  const double rx = (l.Right - l.Left) / 2, ry = (l.Bottom - l.Top) / 2;
+  for (int y = 0; y < l.Height; ++y)
+    for (int x = 0; x < l.Width; ++x) {
+      double inside;
+      if (l.Shape == RegionShape::Box) {
+        const double w = std::min(x + 1.0, l.Right) - std::max(double(x), l.Left);
+        const double h = std::min(y + 1.0, l.Bottom) - std::max(double(y), l.Top);
+        inside = std::max(0.0, w) * std::max(0.0, h);
+      } else if (rx <= 0 || ry <= 0) {
+        inside = 0;
+      } else {
+        const double dx = x + 0.5 - cx, dy = y + 0.5 - cy;
+        const double g = dx * dx / (rx * rx) + dy * dy / (ry * ry) - 1;
+        const double gx = 2 * dx / (rx * rx), gy = 2 * dy / (ry * ry);
+        const double slope = std::sqrt(gx * gx + gy * gy);
+        // g over its slope: the distance outside the edge, near it.
+        inside = slope > 0 ? 0.5 - g / slope : 1.0;
+      }
+      l.Alpha[std::size_t(y) * std::size_t(l.Width) + std::size_t(x)] =
+          std::uint8_t(std::lround(std::clamp(inside, 0.0, 1.0) * 255));
+    }
+}
+
+void PaintLayered(HWND wnd, WindowClient* client, Layered& l) {
+  l.Pending = false;
+  RECT client_rect;
+  ::GetClientRect(wnd, &client_rect);
+  const int width = client_rect.right, height = client_rect.bottom;
+  if (width <= 0 || height <= 0 || !MakePicture(l, width, height)) return;
+  if (!l.AlphaKnown) MakeAlpha(l);
+  int left = 0, top = 0, right = width, bottom = height;
+  AreaToUnits(left, top, right, bottom);
+  client->OnPaint(l.Dc, left, top, right, bottom);
+  ::GdiFlush();
+  const std::size_t n = std::size_t(width) * std::size_t(height);
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::uint32_t a = l.Alpha[i], p = l.Bits[i];
+    const auto part = [a](std::uint32_t c) { return (c * a + 127) / 255; };
+    l.Bits[i] = (a << 24) | (part((p >> 16) & 0xFF) << 16) | (part((p >> 8) & 0xFF) << 8) | part(p & 0xFF);
+  }
+  BLENDFUNCTION blend = {AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+  POINT origin = {0, 0};
+  SIZE size = {width, height};
+  HDC screen = ::GetDC(nullptr);
+  ::UpdateLayeredWindow(wnd, screen, nullptr, &size, l.Dc, &origin, 0, &blend, ULW_ALPHA);
+  ::ReleaseDC(nullptr, screen);
+  l.Painted = true;
+}
+
+void AskForPaint(HWND wnd, Layered& l) {
+  if (l.Pending) return;
+  l.Pending = true;
+  ::PostMessageW(wnd, LayeredPaintMessage(), 0, 0);
+}
+
+int assumedComposition = -1;
+
 // The answers of the client; false leaves the message to the system.
 bool Answer(HWND wnd, WindowClient* client, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
   switch (message) {
@@ -122,6 +259,14 @@ bool Answer(HWND wnd, WindowClient* client, UINT message, WPARAM wParam, LPARAM 
       return false;
     case WM_PAINT: {
       PAINTSTRUCT paint;
+      if (Layered* l = LayeredOf(wnd)) {
+        // Its picture goes to the system whole (PaintLayered).
+        ::BeginPaint(wnd, &paint);
+        ::EndPaint(wnd, &paint);
+        AskForPaint(wnd, *l);
+        result = 0;
+        return true;
+      }
       HDC dc = ::BeginPaint(wnd, &paint);
       if (dc) {
         int left = paint.rcPaint.left, top = paint.rcPaint.top, right = paint.rcPaint.right,
@@ -170,6 +315,7 @@ bool Answer(HWND wnd, WindowClient* client, UINT message, WPARAM wParam, LPARAM 
       return true;
     case WM_WINDOWPOSCHANGED: {
       const auto* pos = reinterpret_cast<const WINDOWPOS*>(lParam);
+      if (Layered* l = LayeredOf(wnd); l && !(pos->flags & SWP_NOSIZE)) AskForPaint(wnd, *l);
       if ((pos->flags & (SWP_NOMOVE | SWP_NOSIZE)) != (SWP_NOMOVE | SWP_NOSIZE)) Moved(wnd, client);
       return false;
     }
@@ -177,7 +323,16 @@ bool Answer(HWND wnd, WindowClient* client, UINT message, WPARAM wParam, LPARAM 
       if (!client->OnSysCommand(unsigned(wParam & 0xFFF0), lParam)) return false;
       result = 0;
       return true;
-    default: return false;
+    case CompositionChanged:
+      client->OnCompositionChanged();
+      return false;
+    default:
+      if (message == LayeredPaintMessage() && message != 0) {
+        if (Layered* l = LayeredOf(wnd); l && l->Pending) PaintLayered(wnd, client, *l);
+        result = 0;
+        return true;
+      }
+      return false;
   }
 }
 
@@ -194,7 +349,13 @@ LRESULT CALLBACK FormProc(HWND wnd, UINT message, WPARAM wParam, LPARAM lParam) 
     LRESULT result = 0;
     if (Answer(wnd, client, message, wParam, lParam, result)) return result;
   }
-  if (message == WM_NCDESTROY) ::RemovePropW(wnd, FocusProp);
+  if (message == WM_NCDESTROY) {
+    ::RemovePropW(wnd, FocusProp);
+    if (Layered* l = LayeredOf(wnd)) {
+      DropPicture(*l);
+      LayeredWindows().erase(wnd);
+    }
+  }
   return ::DefWindowProcW(wnd, message, wParam, lParam);
 }
 
@@ -269,10 +430,45 @@ NativeWindow CreateNativeWindow(const WindowOptions& options, WindowClient* clie
   // The application window has no size at all, frame included: nothing of
   // it shows but its taskbar button.
   if (options.Kind != WindowKind::Application) ::AdjustWindowRectEx(&r, style, FALSE, exStyle);
-  return ::CreateWindowExW(exStyle, RegisteredClass(), Wide(options.Caption).c_str(), style, ToDevice(options.Left),
+  if (options.Layered) exStyle |= WS_EX_LAYERED;
+  HWND made = ::CreateWindowExW(exStyle, RegisteredClass(), Wide(options.Caption).c_str(), style, ToDevice(options.Left),
                            ToDevice(options.Top),
                            r.right - r.left, r.bottom - r.top, static_cast<HWND>(options.Owner), nullptr,
                            ::GetModuleHandleW(nullptr), client);
+  if (made && options.Layered) LayeredWindows()[made];
+  return made;
+}
+
+bool SystemComposes() {
+  if (assumedComposition >= 0) return assumedComposition != 0;
+  OSVERSIONINFOW version = {};
+  version.dwOSVersionInfoSize = sizeof version;
+  if (!::GetVersionExW(&version) || version.dwMajorVersion < 6) return false;
+  if (version.dwMajorVersion > 6 || version.dwMinorVersion >= 2) return true;
+  // Vista and 7, where the user may turn it off; dwmapi is not on XP.
+  using Enabled = HRESULT(WINAPI*)(BOOL*);
+  HMODULE dwm = ::LoadLibraryW(L"dwmapi.dll");
+  if (!dwm) return false;
+  auto enabled = reinterpret_cast<Enabled>(reinterpret_cast<void*>(::GetProcAddress(dwm, "DwmIsCompositionEnabled")));
+  BOOL on = FALSE;
+  const bool composes = enabled && SUCCEEDED(enabled(&on)) && on;
+  ::FreeLibrary(dwm);
+  return composes;
+}
+
+void AssumeComposition(bool composes) { assumedComposition = composes ? 1 : 0; }
+
+bool NativeWindowLayered(NativeWindow window) {
+  return window && LayeredOf(static_cast<HWND>(window)) != nullptr;
+}
+
+bool LayeredPixels(NativeWindow window, std::vector<std::uint32_t>& pixels, int& width, int& height) {
+  Layered* l = window ? LayeredOf(static_cast<HWND>(window)) : nullptr;
+  if (!l || !l->Painted || !l->Bits) return false;
+  width = l->Width;
+  height = l->Height;
+  pixels.assign(l->Bits, l->Bits + std::size_t(width) * std::size_t(height));
+  return true;
 }
 
 void DestroyNativeWindow(NativeWindow window) {
@@ -307,7 +503,11 @@ void ShowNativeWindow(NativeWindow window, Showing how) {
     case Showing::Minimize: command = SW_SHOWMINNOACTIVE; break;
     case Showing::Restore: command = SW_RESTORE; break;
   }
-  ::ShowWindow(static_cast<HWND>(window), command);
+  HWND wnd = static_cast<HWND>(window);
+  // A layered window shows nothing before its first picture.
+  if (Layered* l = LayeredOf(wnd); l && !l->Painted && how != Showing::Hide)
+    if (WindowClient* client = ClientOf(wnd)) PaintLayered(wnd, client, *l);
+  ::ShowWindow(wnd, command);
 }
 
 bool NativeWindowVisible(NativeWindow window) { return window && ::IsWindowVisible(static_cast<HWND>(window)); }
@@ -341,14 +541,34 @@ bool NativeWindowEnabled(NativeWindow window) { return window && ::IsWindowEnabl
 void SetNativeRegion(NativeWindow window, RegionShape shape, int left, int top, int right, int bottom, bool redraw) {
   if (!window) return;
   HWND wnd = static_cast<HWND>(window);
+  Layered* layered = LayeredOf(wnd);
+  if (layered) {
+    const double r = DeviceRatio();
+    layered->Shape = shape;
+    layered->Left = left * r;
+    layered->Top = top * r;
+    layered->Right = right * r;
+    layered->Bottom = bottom * r;
+    layered->AlphaKnown = false;
+    AskForPaint(wnd, *layered);
+  }
   HRGN region = nullptr;
   if (shape != RegionShape::None) {
-    // The region is the window's, and a framed window's client area does
-    // not begin at its corner.
     left = ToDevice(left);
     top = ToDevice(top);
     right = ToDevice(right);
     bottom = ToDevice(bottom);
+    // A layered window's clicks: the system gives those on transparent
+    // pixels to the window below, and a region a pixel wider than the soft
+    // edge does it where the system does not (Wine).
+    if (layered) {
+      --left;
+      --top;
+      ++right;
+      ++bottom;
+    }
+    // The region is the window's, and a framed window's client area does
+    // not begin at its corner.
     const POINT origin = ClientOrigin(wnd);
     left += origin.x;
     right += origin.x;
@@ -382,6 +602,10 @@ bool NativeRegionContains(NativeWindow window, int x, int y, bool& inside) {
 
 void InvalidateNative(NativeWindow window, const int* r) {
   if (!window) return;
+  if (Layered* l = LayeredOf(static_cast<HWND>(window))) {
+    AskForPaint(static_cast<HWND>(window), *l);
+    return;
+  }
   if (!r) {
     ::InvalidateRect(static_cast<HWND>(window), nullptr, FALSE);
     return;
@@ -393,7 +617,13 @@ void InvalidateNative(NativeWindow window, const int* r) {
 }
 
 void UpdateNative(NativeWindow window) {
-  if (window) ::UpdateWindow(static_cast<HWND>(window));
+  if (!window) return;
+  HWND wnd = static_cast<HWND>(window);
+  if (Layered* l = LayeredOf(wnd)) {
+    if (WindowClient* client = ClientOf(wnd); client && l->Pending) PaintLayered(wnd, client, *l);
+    return;
+  }
+  ::UpdateWindow(wnd);
 }
 
 void FillNative(NativeDc target, int left, int top, int right, int bottom, std::uint32_t colour) {

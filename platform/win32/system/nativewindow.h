@@ -4,6 +4,7 @@
 // speak to them from beside the platform headers.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/win32/native.h"
 #include "platform/win32/system/gdi.h"
@@ -52,6 +53,8 @@ class WindowClient {
   virtual void OnMoved(int left, int top, int clientWidth, int clientHeight) {}
   // WM_SYSCOMMAND (its low four bits cleared); true when handled.
   virtual bool OnSysCommand(unsigned command, std::intptr_t lParam) { return false; }
+  // The desktop's composition was turned on or off (Vista and 7).
+  virtual void OnCompositionChanged() {}
 };
 
 enum class WindowKind {
@@ -68,7 +71,22 @@ struct WindowOptions {
   // The outer left and top and the client size.
   int Left = 0, Top = 0, Width = 0, Height = 0;
   std::string Caption;
+  // Composed by the system from pixels with alpha: the region is then the
+  // picture's shape, transparent outside and soft at its edge, one pixel
+  // wide. Only where SystemComposes.
+  bool Layered = false;
 };
+
+// Whether the system composes the windows on the screen: always on
+// Windows 8 and later, on Vista and 7 while the desktop's composition is
+// on, never before.
+bool SystemComposes();
+// For tests: SystemComposes answers composes from now on.
+void AssumeComposition(bool composes);
+bool NativeWindowLayered(NativeWindow window);
+// For tests: the pixels last given to the system for a layered window,
+// premultiplied, 0xAARRGGBB, rows top down; false for another window.
+bool LayeredPixels(NativeWindow window, std::vector<std::uint32_t>& pixels, int& width, int& height);
 
 // A new hidden window; null when the system makes none (no display).
 NativeWindow CreateNativeWindow(const WindowOptions& options, WindowClient* client);
@@ -91,7 +109,9 @@ void EnableNativeWindow(NativeWindow window, bool enable);
 bool NativeWindowEnabled(NativeWindow window);
 
 // The window region: the ellipse inscribed in the box (right and bottom
-// exclusive), or the box; none removes it. The window owns it.
+// exclusive), or the box; none removes it. The window owns it. A layered
+// window's shape is its picture's alpha; its region, a pixel wider all
+// round, only keeps the clicks outside from it.
 enum class RegionShape { None, Ellipse, Box };
 void SetNativeRegion(NativeWindow window, RegionShape shape, int left, int top, int right, int bottom, bool redraw);
 // Whether the client point lies in the window's region; false when the

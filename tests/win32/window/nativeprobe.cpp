@@ -28,6 +28,11 @@ POINT Origin(HWND wnd) {
 }
 }  // namespace
 
+void* WindowAt(int x, int y) {
+  HWND wnd = ::WindowFromPoint(POINT{x, y});
+  return wnd ? ::GetAncestor(wnd, GA_ROOT) : nullptr;
+}
+
 bool Exists(void* window) { return window && ::IsWindow(W(window)); }
 bool Visible(void* window) { return ::IsWindowVisible(W(window)); }
 bool Enabled(void* window) { return ::IsWindowEnabled(W(window)); }

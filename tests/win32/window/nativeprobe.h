@@ -21,6 +21,8 @@ Box Client(void* window);
 // The window's region in client coordinates: false when it has none.
 bool RegionBox(void* window, Box& box);
 bool RegionContains(void* window, int x, int y);
+// The top-level window that takes a click at the screen's point.
+void* WindowAt(int x, int y);
 // WS_CAPTION, WS_SYSMENU, WS_THICKFRAME, WS_MINIMIZEBOX, WS_MAXIMIZEBOX.
 struct Frame {
   bool Caption, SystemMenu, Sizeable, MinimizeBox, MaximizeBox;

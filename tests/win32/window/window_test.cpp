@@ -2,14 +2,19 @@
 // does not show.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/application.h"
+#include "platform/bitmap.h"
+#include "platform/canvas.h"
 #include "platform/form.h"
 #include "platform/screencursor.h"
 #include "platform/winconst.h"
 #include "platform/win32/native.h"
+#include "platform/win32/system/nativewindow.h"
 #include "tests/win32/window/nativeprobe.h"
 
 namespace probe {
@@ -200,3 +205,84 @@ TEST_F(Win32Window, MinimizeWithoutATrayHidesTheClockBehindTheMinimisedTaskbarBu
 }
 
 }  // namespace
+
+// The clock's soft rim: where the system composes, its window is layered and
+// the pixels it gives the system carry the ellipse as alpha; elsewhere it is
+// cut by its region as ever. Wine composes nothing, so the test says it
+// does.
+TEST_F(Win32Window, ASoftEdgedFormIsLayeredWhereTheSystemComposesWithOnlyItsRimPartlyTransparent) {
+  win32::AssumeComposition(true);
+  TForm form;
+  form.SetBorderless(true);
+  form.SetSoftEdge(true);
+  form.SetBounds(300, 200, 120, 100);
+  form.SetWindowRgn(CreateRoundRectRgn(1, 1, 119, 99, 120, 100), true);
+  TBitmap picture(120, 100);
+  picture.Canvas().Brush.Color = 0x3060C0;
+  picture.Canvas().FillRect(TRect{0, 0, 120, 100});
+  form.OnPaint = [&](TObject*) { form.Canvas().Draw(0, 0, picture); };
+  form.Show();
+  Application()->ProcessMessages();
+  void* window = win32::NativeWindowOf(&form);
+  ASSERT_TRUE(win32::NativeWindowLayered(window));
+  probe::Box region{};
+  ASSERT_TRUE(probe::RegionBox(window, region)) << "the clicks outside are not the form's";
+  // A pixel wider than the soft edge (the system's round rectangle may
+  // leave out its last row and column).
+  EXPECT_EQ(region.Left, 0);
+  EXPECT_EQ(region.Top, 0);
+  EXPECT_GE(region.Right, 119);
+  EXPECT_GE(region.Bottom, 99);
+  std::vector<std::uint32_t> pixels;
+  int width = 0, height = 0;
+  ASSERT_TRUE(win32::LayeredPixels(window, pixels, width, height));
+  ASSERT_EQ(width, 120);
+  ASSERT_EQ(height, 100);
+  auto at = [&](int x, int y) { return pixels[std::size_t(y) * std::size_t(width) + std::size_t(x)]; };
+  const std::pair<int, int> outside[] = {{0, 0}, {119, 0}, {0, 99}, {119, 99}, {6, 6}, {0, 50}};
+  for (auto [x, y] : outside) EXPECT_EQ(at(x, y), 0u) << x << "," << y << " lies outside the ellipse";
+  EXPECT_EQ(at(60, 50), 0xFFC06030u) << "inside: the picture, opaque";
+  int soft = 0;
+  for (std::uint32_t p : pixels) soft += (p >> 24) > 0 && (p >> 24) < 255;
+  EXPECT_GT(soft, 100) << "the edge is soft all round";
+  // From each side, across the edge where it runs steep: transparent, at
+  // most two pixels part covered (one pixel soft), then opaque; the colour
+  // never above its alpha (premultiplied).
+  struct Walk {
+    int x, y, dx, dy;
+  };
+  std::vector<Walk> walks;
+  for (int y = 30; y <= 70; y += 10) walks.insert(walks.end(), {{0, y, 1, 0}, {119, y, -1, 0}});
+  for (int x = 35; x <= 85; x += 10) walks.insert(walks.end(), {{x, 0, 0, 1}, {x, 99, 0, -1}});
+  for (const Walk& walk : walks) {
+    int x = walk.x, y = walk.y, partial = 0;
+    unsigned last = 0;
+    for (int step = 0; step < 30 && last < 255; ++step, x += walk.dx, y += walk.dy) {
+      const std::uint32_t p = at(x, y);
+      const unsigned alpha = p >> 24;
+      EXPECT_GE(alpha, last) << x << "," << y;
+      EXPECT_LE(p & 0xFF, alpha) << x << "," << y;
+      EXPECT_LE((p >> 8) & 0xFF, alpha) << x << "," << y;
+      EXPECT_LE((p >> 16) & 0xFF, alpha) << x << "," << y;
+      if (alpha > 0 && alpha < 255) ++partial;
+      last = alpha;
+    }
+    EXPECT_EQ(last, 255u) << "from " << walk.x << "," << walk.y;
+    EXPECT_LE(partial, 2) << "from " << walk.x << "," << walk.y;
+  }
+  EXPECT_FALSE(form.ShapeContains(3, 3));
+  EXPECT_TRUE(form.ShapeContains(60, 50));
+  // A click on a corner goes to what lies below: the system's own rule for
+  // transparent pixels of a layered window.
+  EXPECT_NE(probe::WindowAt(300 + 2, 200 + 2), window);
+  EXPECT_EQ(probe::WindowAt(300 + 60, 200 + 50), window);
+
+  // Composition off: the next showing is cut by the region again.
+  win32::AssumeComposition(false);
+  form.Hide();
+  form.Show();
+  window = win32::NativeWindowOf(&form);
+  EXPECT_FALSE(win32::NativeWindowLayered(window));
+  EXPECT_TRUE(probe::RegionBox(window, region));
+  EXPECT_TRUE(probe::Visible(window));
+}
