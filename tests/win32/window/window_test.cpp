@@ -28,6 +28,14 @@ std::ostream& operator<<(std::ostream& out, const Box& b) {
 
 namespace {
 
+// The system's round rectangle may leave out its last row and column.
+::testing::AssertionResult RoundRegionOf(const probe::Box& region, const probe::Box& box) {
+  if (region.Left == box.Left && region.Top == box.Top && region.Right >= box.Right - 1 && region.Right <= box.Right &&
+      region.Bottom >= box.Bottom - 1 && region.Bottom <= box.Bottom)
+    return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "the region " << region << " for the box " << box;
+}
+
 class Win32Window : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { Application()->Initialize(); }
@@ -53,13 +61,7 @@ TEST_F(Win32Window, StayOnTopMakesANewWindowWithTheBoundsRegionAndVisibilityOfTh
   EXPECT_EQ(probe::Outer(after), (probe::Box{120, 90, 320, 250}));
   probe::Box region{};
   ASSERT_TRUE(probe::RegionBox(after, region)) << "the new window has the region too";
-  // The system's round rectangle may leave out its last row and column.
-  EXPECT_EQ(region.Left, 1);
-  EXPECT_EQ(region.Top, 1);
-  EXPECT_GE(region.Right, 198);
-  EXPECT_LE(region.Right, 199);
-  EXPECT_GE(region.Bottom, 158);
-  EXPECT_LE(region.Bottom, 159);
+  EXPECT_TRUE(RoundRegionOf(region, probe::Box{1, 1, 199, 159}));
   struct {
     int x, y;
     bool inside;
@@ -227,12 +229,7 @@ TEST_F(Win32Window, ASoftEdgedFormIsLayeredWhereTheSystemComposesWithOnlyItsRimP
   ASSERT_TRUE(win32::NativeWindowLayered(window));
   probe::Box region{};
   ASSERT_TRUE(probe::RegionBox(window, region)) << "the clicks outside are not the form's";
-  // A pixel wider than the soft edge (the system's round rectangle may
-  // leave out its last row and column).
-  EXPECT_EQ(region.Left, 0);
-  EXPECT_EQ(region.Top, 0);
-  EXPECT_GE(region.Right, 119);
-  EXPECT_GE(region.Bottom, 99);
+  EXPECT_TRUE(RoundRegionOf(region, probe::Box{0, 0, 120, 100})) << "a pixel wider than the soft edge";
   std::vector<std::uint32_t> pixels;
   int width = 0, height = 0;
   ASSERT_TRUE(win32::LayeredPixels(window, pixels, width, height));
