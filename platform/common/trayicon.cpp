@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <map>
+#include <set>
 #include <string>
 #include <utility>
 
@@ -60,13 +61,10 @@ TrayAreaIcon Apply(Added& added, const NOTIFYICONDATA& data) {
 
 // The smallest number no icon has.
 std::uint32_t FreeAreaId() {
+  std::set<std::uint32_t> taken;
+  for (const auto& [key, added] : Icons()) taken.insert(added.areaId);
   std::uint32_t id = 1;
-  for (bool taken = true; taken; ++id) {
-    taken = false;
-    for (const auto& [key, added] : Icons())
-      if (added.areaId == id) taken = true;
-    if (!taken) return id;
-  }
+  while (taken.count(id)) ++id;
   return id;
 }
 

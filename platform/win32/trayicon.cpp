@@ -121,8 +121,7 @@ void SetApplicationWindowIcon(const TBitmap& icon) {
   if (icon.Empty()) return;
   static win32::NativeIcon made = nullptr;
   win32::NativeIcon previous = made;
-  made = win32::MakeIcon(icon.ScanLine(0), icon.Width(), icon.Height(), icon.RowBytes(), icon.Transparent,
-                         std::uint32_t(icon.TransparentColor));
+  made = IconOf(&icon);
   win32::SetClassIcon(win32::NativeApplicationWindow(), made);
   if (TForm* form = Application()->MainForm) win32::SetClassIcon(win32::NativeWindowOf(form), made);
   win32::DestroyNativeIcon(previous);

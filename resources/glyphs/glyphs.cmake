@@ -1,7 +1,8 @@
 # The settings dialog's glyphs: the pixel maps in this folder, each also
 # drawn at twice its size (<name>@2x.pxm), become text pictures (colour
-# bits 2, plain lines) compiled as the functions of glyphs.h. tocsal_glyph_sources(out_var) sets out_var to the generated
-# sources, for the library that carries them.
+# bits 2, plain lines) compiled as the functions of glyphs.h.
+# tocsal_glyph_sources(out_var) sets out_var to the generated sources, for
+# the library that carries them.
 #
 # The target glyph_previews redraws docs/images/glyph-*.png from the same
 # texts, the glyphs at 8x zoom and the large ones at 4x, so both show at one
