@@ -34,7 +34,9 @@ TEST(TrayIconTable, AClickOnANativeIconReachesTheWindowAndIdentifierThatAddedIt)
   HWND wnd[3];
   for (int i = 0; i < 3; ++i)
     wnd[i] = AllocateHWnd([&heard, i](TMessage& m) {
-      if (m.Msg >= WM_USER) heard[i].emplace_back(m.Msg, m.WParam, m.LParam);
+      // Only the test's own clicks: on a display the pointer may also pass
+      // over a real native icon, and its moves are heard too.
+      if (m.Msg >= WM_USER && m.LParam == WM_RBUTTONDOWN) heard[i].emplace_back(m.Msg, m.WParam, m.LParam);
     });
   Notify(NIM_ADD, wnd[0], 1, WM_USER + 1);
   Notify(NIM_ADD, wnd[1], 1, WM_USER + 2);
